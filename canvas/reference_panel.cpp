@@ -1,11 +1,17 @@
 #include "reference_panel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
 namespace quillmark::canvas {
 
 std::string printfFixed(float value) {
+  // C libraries disagree only on the text of NaN: glibc writes the sign,
+  // mingw-w64's printf drops it, Microsoft's adds "(ind)". The panel's rule is
+  // glibc's on every platform, so NaN and infinity are spelled out here.
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // "%f" of FLT_MAX is 46 characters; of any other float, no more.
   char text[64];
   const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));

@@ -11,8 +11,9 @@
 
 namespace quillmark::canvas {
 
-// What snprintf's "%f" prints for the float widened to double: the text the
-// plugin's numbers must match byte for byte.
+// What glibc's snprintf "%f" prints for the float widened to double (NaN as
+// "nan" or "-nan" by its sign, on every platform): the text the plugin's
+// numbers must match byte for byte.
 std::string printfFixed(float value);
 
 // The canvas calls of one panel for a player of this name and settings.

@@ -22,12 +22,18 @@
 #include "trace_writer.h"
 #include "validator.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 using namespace quillmark::host;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
+constexpr std::uint64_t kLongestTimeLimit = 24 * 60 * 60;
 
 constexpr char kUsage[] =
     "usage:\n"
@@ -41,9 +47,11 @@ constexpr char kUsage[] =
     "  quillmark-host info [--plugin PATH]\n"
     "      Prints the module's descriptor as one JSON object.\n"
     "  quillmark-host validate [--plugin PATH] [--seed S] [--json] [--check NAME]\n"
-    "                          [--time-limit SECONDS]\n"
+    "                          [--time-limit SECONDS] [--in-process]\n"
     "      Checks the module's descriptor, lifecycle, fault handling and drawing, each\n"
-    "      check in a child process; exits 0 when all pass, 1 otherwise.\n"
+    "      check in a child process with a time limit (default 60 s); exits 0 when all\n"
+    "      pass, 1 otherwise. --in-process runs them in this process instead (for a\n"
+    "      debugger): a crash or hang of the module is then the validator's own.\n"
     "The default PATH is the Quillmark module of this build:\n  " QUILLMARK_DEFAULT_PLUGIN
     "\n"
     "Exit status 2: bad command line, scene file or module.\n";
@@ -169,9 +177,14 @@ int validateCommand(Options& options, const char* program) {
   settings.seed = options.number("--seed", settings.seed);
   settings.json = options.flag("--json");
   settings.only = options.value("--check").value_or("");
-  settings.timeLimitSeconds =
-      static_cast<unsigned>(options.number("--time-limit", settings.timeLimitSeconds));
+  const std::uint64_t timeLimit = options.number("--time-limit", settings.timeLimitSeconds);
+  settings.inProcess = options.flag("--in-process");
   options.finish();
+  if (timeLimit < 1 || timeLimit > kLongestTimeLimit) {
+    throw UsageError("--time-limit: between 1 and " + std::to_string(kLongestTimeLimit) +
+                     " seconds");
+  }
+  settings.timeLimitSeconds = static_cast<unsigned>(timeLimit);
   if (!settings.only.empty() && !isCheckName(settings.only)) {
     throw UsageError("--check: no check named \"" + settings.only + "\"");
   }
@@ -181,6 +194,11 @@ int validateCommand(Options& options, const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Traces and reports are the same bytes on every platform: no "\r" is
+  // put before each "\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   try {
     if (argc < 2) throw UsageError("no command given");
     const std::string command = argv[1];

@@ -15,6 +15,9 @@ struct ValidateOptions {
   bool json = false;
   std::string only;                // one check by name, or all when empty
   unsigned timeLimitSeconds = 60;  // per check
+  // Runs the checks in this process, without the time limit: for a debugger
+  // or memory checker, and how a Windows child runs its one check.
+  bool inProcess = false;
 };
 
 bool isCheckName(std::string_view name);

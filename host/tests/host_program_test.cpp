@@ -1,5 +1,6 @@
-// The real quillmark-host program: its default trace against the approved
-// one, every kind of bad input, info, and validate on good and broken modules.
+// The real quillmark-host program: traces and pictures, every kind of bad
+// input, info, and validate on good and broken modules. (Its approved traces
+// are checked by run_host.cmake, in the Windows build too.)
 
 #include "host_program.h"
 
@@ -23,19 +24,6 @@ std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) result.push_back(line);
   return result;
-}
-
-TEST(HostRun, DefaultSceneTraceMatchesTheApprovedOne) {
-  const ProgramRun run = runHost({"run"});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::string approved =
-      readNormalised(QUILLMARK_HOST_TESTS_DIR "/default-scene.trace.approved.jsonl");
-  ASSERT_FALSE(approved.empty());
-  if (run.out != approved) {
-    scratchFile("default-scene.trace.received.jsonl", run.out);
-    FAIL() << "the trace differs from default-scene.trace.approved.jsonl; received it in "
-           << QUILLMARK_TEST_SCRATCH_DIR "/default-scene.trace.received.jsonl";
-  }
 }
 
 TEST(HostRun, TraceFileHoldsEveryFrameAndCallsInTheirPlaces) {
@@ -203,6 +191,9 @@ TEST(HostRun, MissingSceneFileAndBadArgumentsExitTwo) {
         {"run", "--frames", "0"},
         {"run", "--bogus"},
         {"run", "--scene"},
+        {"validate", "--time-limit", "0"},
+        {"validate", "--time-limit", "4294967297"},
+        {"validate", "--check", "everything"},
         {"launch"},
         {}}) {
     EXPECT_EQ(runHost(arguments).exitStatus, 2);
@@ -244,6 +235,23 @@ TEST(HostValidate, JsonReportsTheSame) {
   EXPECT_EQ(report["checks"][1]["result"], "failed");
   EXPECT_THAT(report["checks"][1]["reproduce"].get<std::string>(),
               HasSubstr("--check create-delete"));
+}
+
+// How a Windows child runs its one check and reports back; here it is also
+// the way to run checks under a debugger.
+TEST(HostValidate, InProcessRunsTheCheckHereAndReportsTheSame) {
+  const ProgramRun passing = runHost({"validate", "--in-process", "--check", "faults"});
+  EXPECT_EQ(passing.exitStatus, 0) << passing.out << passing.err;
+  EXPECT_EQ(passing.out, "faults: passed\n1 passed, 0 failed\n");
+
+  const ProgramRun failing = runHost({"validate", "--in-process", "--json", "--check",
+                                      "create-delete", "--plugin", QUILLMARK_BROKEN_LEAKS_WRAPPER});
+  EXPECT_EQ(failing.exitStatus, 1);
+  const nlohmann::json report = nlohmann::json::parse(failing.out);
+  ASSERT_EQ(report["checks"].size(), 1u);
+  EXPECT_EQ(report["checks"][0]["result"], "failed");
+  EXPECT_EQ(report["checks"][0]["message"],
+            "after create/delete cycle 1: 1 wrapper(s) still alive");
 }
 
 struct BrokenModule {

@@ -1,13 +1,18 @@
-// Broken on purpose: dies of a signal in its draw pass.
-#include <csignal>
+// Broken on purpose: writes through a null pointer in its draw pass, which
+// is a segmentation fault on Linux and an access violation on Windows.
+#include <cstdint>
 
 #include "test_module.h"
 
 namespace {
+// Read at run time, so that the compiler cannot see the pointer is null.
+volatile std::uintptr_t nowhere = 0;
+
 class CrashesInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
-    gameHandle->RegisterDrawable([](CanvasWrapper) { std::raise(SIGSEGV); });
+    gameHandle->RegisterDrawable(
+        [](CanvasWrapper) { *reinterpret_cast<volatile int*>(nowhere) = 1; });
   }
 };
 }  // namespace
