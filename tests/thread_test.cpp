@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <barrier>
+#include <condition_variable>
 #include <cstdint>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -28,6 +28,33 @@ using BakkesMod::Plugin::BakkesModPlugin;
 constexpr int kThreads = 4;
 constexpr int kRounds = 20;
 constexpr int kCopiesPerThread = 200;
+
+// Holds threads until all of them have arrived, phase after phase. A mutex
+// and a condition variable rather than std::barrier or std::latch: under
+// mingw-w64's libstdc++ 12, whose atomic waits have no futex beneath them,
+// a std::barrier wait was seen to miss its wake-up and sleep for ever.
+class PhaseBarrier {
+ public:
+  explicit PhaseBarrier(int threads) : threads_(threads) {}
+  void arriveAndWait() {
+    std::unique_lock lock(mutex_);
+    const long phase = phase_;
+    if (++arrived_ == threads_) {
+      arrived_ = 0;
+      ++phase_;
+      changed_.notify_all();
+      return;
+    }
+    changed_.wait(lock, [&] { return phase_ != phase; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const int threads_;
+  int arrived_ = 0;
+  long phase_ = 0;
+};
 
 // Copies and drops `handle` many times over, then drops it.
 template <typename T>
@@ -58,16 +85,16 @@ TEST(ThreadTest, HandlesDroppedOnSeveralThreadsWhileTheHostCallsDeleteMe) {
         handed;
     for (int t = 0; t < kThreads; ++t) handed.emplace_back(instance, globalManagerHandle);
 
-    std::latch start(kThreads + 1);
+    PhaseBarrier start(kThreads + 1);
     std::vector<std::thread> threads;
     for (auto& copies : handed) {
       threads.emplace_back([&start, &copies] {
-        start.arrive_and_wait();
+        start.arriveAndWait();
         churn(copies.first);
         churn(copies.second);
       });
     }
-    start.arrive_and_wait();
+    start.arriveAndWait();
     deleteMe();
     for (std::thread& thread : threads) thread.join();
 
@@ -91,7 +118,7 @@ TEST(ThreadTest, PluginObjectsCopiedOnOneThreadAndDestroyedOnAnother) {
   // Each thread fills its own slot with copies, then empties its
   // neighbour's, so every object dies on a thread other than its maker's.
   std::array<std::vector<std::optional<Quillmark>>, kThreads> slots;
-  std::barrier phase(kThreads);
+  PhaseBarrier phase(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -110,9 +137,9 @@ TEST(ThreadTest, PluginObjectsCopiedOnOneThreadAndDestroyedOnAnother) {
           moved = std::move(*mine.back());
           mine.back() = std::move(moved);
         }
-        phase.arrive_and_wait();
+        phase.arriveAndWait();
         slots[static_cast<std::size_t>((t + 1) % kThreads)].clear();
-        phase.arrive_and_wait();
+        phase.arriveAndWait();
       }
     });
   }
@@ -128,11 +155,11 @@ TEST(ThreadTest, PluginObjectsCopiedOnOneThreadAndDestroyedOnAnother) {
 // them must hold up when several threads do so at once.
 TEST(ThreadTest, WrappersMadeAndReleasedOnSeveralThreadsAtOnce) {
   const std::size_t wrappersBefore = pluginsdk::host::world().liveWrappers();
-  std::latch start(kThreads);
+  PhaseBarrier start(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&start] {
-      start.arrive_and_wait();
+      start.arriveAndWait();
       for (int i = 0; i < kCopiesPerThread; ++i) {
         const GameWrapper game;
         const GameWrapper copy(game);
