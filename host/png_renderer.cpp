@@ -4,7 +4,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 
 namespace quillmark::host {
 
@@ -15,6 +17,33 @@ namespace {
 constexpr double kFontPixels = 15.0;
 // The backdrop: a dusky arena grey-blue, plain so the panel reads clearly.
 constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
+
+// The plugin's bytes as text Cairo can draw, a mark for each odd one: bytes
+// that are not valid UTF-8 become U+FFFD as in the trace, and control
+// characters (NUL included) their Control Pictures from U+2400 on (a box in
+// fonts without them). Cairo would stop at a NUL, and text that is not UTF-8
+// puts its context in an error state that silently drops everything drawn
+// after it.
+std::string drawableText(const std::string& bytes) {
+  const std::string utf8 =
+      nlohmann::json::parse(
+          nlohmann::json(bytes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+          .get<std::string>();
+  std::string text;
+  text.reserve(utf8.size());
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      const unsigned picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+      text += static_cast<char>(0xE0 | (picture >> 12));
+      text += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (picture & 0x3F));
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 // Plays the canvas calls onto a Cairo context: the colour and text position
 // are state that later calls use, as on the game's canvas.
@@ -41,6 +70,7 @@ class Painter {
     cairo_fill(cairo_);
   }
   void operator()(const canvas::DrawString& op) {
+    const std::string text = drawableText(op.text);
     cairo_save(cairo_);
     cairo_translate(cairo_, x_, y_);
     cairo_scale(cairo_, op.scaleX, op.scaleY);
@@ -51,11 +81,11 @@ class Painter {
     if (op.shadow) {
       cairo_set_source_rgba(cairo_, 0, 0, 0, alpha_ * 0.8);
       cairo_move_to(cairo_, 1.5, font.ascent + 1.5);
-      cairo_show_text(cairo_, op.text.c_str());
+      cairo_show_text(cairo_, text.c_str());
     }
     cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
     cairo_move_to(cairo_, 0, font.ascent);
-    cairo_show_text(cairo_, op.text.c_str());
+    cairo_show_text(cairo_, text.c_str());
     cairo_restore(cairo_);
   }
 
@@ -86,6 +116,10 @@ void renderPng(const RecordedFrame& frame, int width, int height, const std::str
   Painter painter(cairo.get());
   for (const FrameEntry& entry : frame.entries) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
+  }
+  if (const cairo_status_t drawing = cairo_status(cairo.get()); drawing != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error(path +
+                             ": cannot draw the picture: " + cairo_status_to_string(drawing));
   }
   cairo_surface_flush(surface.get());
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());

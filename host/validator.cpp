@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check_process.h"
@@ -51,9 +52,20 @@ std::string shellQuoted(const std::string& text) {
 #endif
 }
 
+// The program's path as a shell word: as it is when nothing in it needs
+// quoting, which is the usual case and reads best.
+std::string programWord(const std::string& path) {
+  for (char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("/\\._-+:").find(c) != std::string_view::npos;
+    if (!plain) return shellQuoted(path);
+  }
+  return path;
+}
+
 std::string reproduceLine(const ValidateOptions& options, const std::string& check) {
-  return options.program + " validate --plugin " + shellQuoted(options.plugin) + " --seed " +
-         std::to_string(options.seed) + " --check " + check;
+  return programWord(options.program) + " validate --plugin " + shellQuoted(options.plugin) +
+         " --seed " + std::to_string(options.seed) + " --check " + check;
 }
 
 bool onTerminal() {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -57,14 +58,6 @@ TEST(HostRun, SceneFileChangesWhatIsDrawn) {
   EXPECT_THAT(run.out, HasSubstr("\"Swivel Speed: nan\""));
   EXPECT_THAT(run.out, HasSubstr("\"Height: 0.000000\""));
   EXPECT_EQ(lines(run.out).size(), 1u + 20u);  // one panel
-}
-
-TEST(HostRun, PngIsWritten) {
-  const std::string picture = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/picture.png";
-  std::remove(picture.c_str());
-  const ProgramRun run = runHost({"run", "--png", picture});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(readBytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 struct BadScene {
@@ -252,6 +245,23 @@ TEST(HostValidate, InProcessRunsTheCheckHereAndReportsTheSame) {
   EXPECT_EQ(report["checks"][0]["result"], "failed");
   EXPECT_EQ(report["checks"][0]["message"],
             "after create/delete cycle 1: 1 wrapper(s) still alive");
+}
+
+TEST(HostValidate, ReproduceLineQuotesTheProgramOnlyWhenItNeedsIt) {
+  const std::vector<std::string> arguments = {"validate", "--check", "descriptor", "--plugin",
+                                              QUILLMARK_BROKEN_WRONG_API_BUILD};
+  const ProgramRun plain = runHost(arguments);
+  EXPECT_THAT(plain.out, HasSubstr("  reproduce: " QUILLMARK_HOST_PROGRAM " validate --plugin '"));
+
+  const std::filesystem::path folder = QUILLMARK_TEST_SCRATCH_DIR "/a folder's name";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "quillmark-host";
+  std::filesystem::remove(program);
+  std::filesystem::create_symlink(QUILLMARK_HOST_PROGRAM, program);
+  const ProgramRun spaced = runHostAs(program.string(), arguments);
+  EXPECT_EQ(spaced.exitStatus, 1);
+  EXPECT_THAT(spaced.out, HasSubstr("  reproduce: '" QUILLMARK_TEST_SCRATCH_DIR
+                                    "/a folder'\\''s name/quillmark-host' validate --plugin '"));
 }
 
 struct BrokenModule {

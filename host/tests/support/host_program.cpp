@@ -36,11 +36,15 @@ std::string scratchFile(const std::string& name, const std::string& text) {
 }
 
 ProgramRun runHost(const std::vector<std::string>& arguments) {
+  return runHostAs(QUILLMARK_HOST_PROGRAM, arguments);
+}
+
+ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments) {
   std::filesystem::create_directories(QUILLMARK_TEST_SCRATCH_DIR);
   // Tests run in parallel processes: name the capture files by process.
   const std::string stem = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/run-" +
                            std::to_string(static_cast<long>(getpid()));
-  std::string command = quoted(QUILLMARK_HOST_PROGRAM);
+  std::string command = quoted(program);
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " >" + quoted(stem + ".out") + " 2>" + quoted(stem + ".err");
   const int status = std::system(command.c_str());
@@ -50,8 +54,6 @@ ProgramRun runHost(const std::vector<std::string>& arguments) {
   run.err = slurpFile(stem + ".err");
   return run;
 }
-
-std::string readBytes(const std::string& path) { return slurpFile(path); }
 
 std::string readNormalised(const std::string& path) {
   const std::string text = slurpFile(path);

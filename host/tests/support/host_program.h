@@ -16,11 +16,11 @@ struct ProgramRun {
 // Runs quillmark-host with these arguments (no shell sees them unquoted).
 ProgramRun runHost(const std::vector<std::string>& arguments);
 
+// The same, with the program started by another path (a link to it, say).
+ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments);
+
 // A file under the test's scratch folder holding `text`; returns its path.
 std::string scratchFile(const std::string& name, const std::string& text);
-
-// The file's bytes, as they are.
-std::string readBytes(const std::string& path);
 
 // The file's bytes with "\r\n" read as "\n".
 std::string readNormalised(const std::string& path);
