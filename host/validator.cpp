@@ -55,9 +55,14 @@ std::string shellQuoted(const std::string& text) {
 // The program's path as a shell word: as it is when nothing in it needs
 // quoting, which is the usual case and reads best.
 std::string programWord(const std::string& path) {
+#if defined(_WIN32)
+  constexpr std::string_view kPlainMarks = "/\\._-+:";
+#else
+  constexpr std::string_view kPlainMarks = "/._-+:";
+#endif
   for (char c : path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("/\\._-+:").find(c) != std::string_view::npos;
+                       kPlainMarks.find(c) != std::string_view::npos;
     if (!plain) return shellQuoted(path);
   }
   return path;
