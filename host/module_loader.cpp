@@ -14,9 +14,28 @@ namespace quillmark::host {
 namespace {
 
 #if defined(_WIN32)
+// "Windows error N", and the system's own words for it where it has them.
+std::string windowsError(DWORD code) {
+  std::string text = "Windows error " + std::to_string(code);
+  char words[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, words, sizeof words, nullptr);
+  while (length > 0 && (words[length - 1] == '\n' || words[length - 1] == '\r' ||
+                        words[length - 1] == ' ' || words[length - 1] == '.')) {
+    --length;
+  }
+  std::string said(words, length);
+  // Some messages leave a place for the file's name, which the caller gives.
+  for (std::size_t at = said.find("%1"); at != std::string::npos; at = said.find("%1")) {
+    said.replace(at, 2, "this file");
+  }
+  if (!said.empty()) text += ": " + said;
+  return text;
+}
+
 void* openLibrary(const std::string& path, std::string& error) {
   HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) error = "Windows error " + std::to_string(GetLastError());
+  if (module == nullptr) error = windowsError(GetLastError());
   return reinterpret_cast<void*>(module);
 }
 void* findSymbol(void* library, const char* name) {

@@ -9,6 +9,7 @@
 #         -DRECEIVED=FILE           (where the output is kept while checked)
 #         [-DAPPROVED=FILE]
 #         [-DEXPECT=TEXT|TEXT...]   (each must appear in the output as it is)
+#         [-DEXPECT_ERRORS=TEXT|...] (each must appear in standard error)
 #         -P run_host.cmake
 #
 # On a mismatch the output is kept in RECEIVED; approving it is a deliberate
@@ -27,6 +28,7 @@ endif()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "|" ";" expected "${EXPECT}")
+string(REPLACE "|" ";" expected_errors "${EXPECT_ERRORS}")
 
 set(output ${RECEIVED})
 execute_process(
@@ -57,6 +59,14 @@ foreach(text IN LISTS expected)
   if(found EQUAL -1)
     message(FATAL_ERROR "quillmark-host ${shown}: the output does not contain\n  ${text}\n"
                         "standard output:\n${printed}\nstandard error:\n${errors}")
+  endif()
+endforeach()
+
+foreach(text IN LISTS expected_errors)
+  string(FIND "${errors}" "${text}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "quillmark-host ${shown}: standard error does not contain\n  ${text}\n"
+                        "standard error:\n${errors}")
   endif()
 endforeach()
 
