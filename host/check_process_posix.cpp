@@ -1,5 +1,7 @@
 // POSIX: each check runs in a forked copy of this process, which writes its
-// failure message to a pipe and exits 0 (passed) or 1 (failed).
+// verdict to a pipe, a letter (P passed, F failed) and then the failure
+// message, and exits. Without the letter the check did not finish, whatever
+// the exit status says: the plugin may have ended the process itself.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -55,7 +57,7 @@ CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOpti
   if (child == 0) {
     close(pipeEnds[0]);
     const std::string message = runCheckHere(body, options);
-    writeAll(pipeEnds[1], message);
+    writeAll(pipeEnds[1], (message.empty() ? "P" : "F") + message);
     close(pipeEnds[1]);
     _exit(message.empty() ? 0 : 1);
   }
@@ -66,7 +68,7 @@ CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOpti
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   const long limitMs = static_cast<long>(options.timeLimitSeconds) * 1000;
-  std::string message;
+  std::string verdict;
   bool timedOut = false;
   while (true) {
     const long elapsedMs = millisecondsSince(start);
@@ -80,7 +82,7 @@ CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOpti
     char buffer[4096];
     const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
     if (n <= 0) break;
-    message.append(buffer, static_cast<std::size_t>(n));
+    verdict.append(buffer, static_cast<std::size_t>(n));
   }
   close(pipeEnds[0]);
   if (timedOut) kill(child, SIGKILL);
@@ -94,13 +96,20 @@ CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOpti
     result.outcome = Outcome::Crashed;
     result.message = "the child process died of signal " + std::to_string(WTERMSIG(status)) + " (" +
                      strsignal(WTERMSIG(status)) + ")";
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    result.outcome = Outcome::Passed;
+  } else if (verdict == "P") {
+    // A memory checker, say, may change the status of a check that passed.
+    result.outcome = WEXITSTATUS(status) == 0 ? Outcome::Passed : Outcome::Failed;
+    if (result.outcome == Outcome::Failed) {
+      result.message = "the check passed, but the child process then exited with status " +
+                       std::to_string(WEXITSTATUS(status));
+    }
+  } else if (!verdict.empty() && verdict[0] == 'F') {
+    result.outcome = Outcome::Failed;
+    result.message = verdict.substr(1);
   } else {
     result.outcome = Outcome::Failed;
-    result.message = message.empty() ? "the child process exited with status " +
-                                           std::to_string(WEXITSTATUS(status))
-                                     : message;
+    result.message = "the child process exited with status " + std::to_string(WEXITSTATUS(status)) +
+                     " before the check finished";
   }
   return result;
 }

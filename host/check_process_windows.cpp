@@ -120,8 +120,12 @@ void judge(DWORD status, const std::string& report, CheckResult& result) {
     const nlohmann::json& check = parsed["checks"][0];
     const std::string outcome = check.value("result", "");
     result.message = check.value("message", "");
-    if (outcome == "passed" && status == 0) {
-      result.outcome = Outcome::Passed;
+    if (outcome == "passed") {
+      result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
+      if (status != 0) {
+        result.message = "the check passed, but the child process then exited with status " +
+                         std::to_string(status);
+      }
       return;
     }
     if (outcome == "failed" && status == 1) {
@@ -131,7 +135,7 @@ void judge(DWORD status, const std::string& report, CheckResult& result) {
   }
   result.outcome = Outcome::Failed;
   result.message = "the child process exited with status " + std::to_string(status) +
-                   " and no report of the check";
+                   " before the check finished";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check_process.h"
+#include "report_output.h"
 #include "validator_checks.h"
 
 #if !defined(_WIN32)
@@ -122,6 +123,7 @@ int validate(const ValidateOptions& options) {
     if (options.only.empty() || options.only == check.name) chosen.push_back(&check);
   }
   if (options.inProcess) endProcessOnCrash();
+  std::ostream& out = takeStandardOutputForReport();
   const bool progress = onTerminal();
   std::vector<CheckResult> results;
   int passed = 0;
@@ -137,13 +139,13 @@ int validate(const ValidateOptions& options) {
     const CheckResult& result = results.back();
     if (result.outcome == Outcome::Passed) ++passed;
     if (!options.json) {
-      std::cout << result.name << ": " << outcomeText(result.outcome);
-      if (!result.message.empty()) std::cout << ": " << result.message;
-      std::cout << "\n";
+      out << result.name << ": " << outcomeText(result.outcome);
+      if (!result.message.empty()) out << ": " << result.message;
+      out << "\n";
       if (result.outcome != Outcome::Passed) {
-        std::cout << "  reproduce: " << reproduceLine(options, result.name) << "\n";
+        out << "  reproduce: " << reproduceLine(options, result.name) << "\n";
       }
-      std::cout << std::flush;
+      out << std::flush;
     }
   }
   const int failed = static_cast<int>(results.size()) - passed;
@@ -164,10 +166,11 @@ int validate(const ValidateOptions& options) {
     }
     report["passed"] = passed;
     report["failed"] = failed;
-    std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
-    std::cout << passed << " passed, " << failed << " failed\n";
+    out << passed << " passed, " << failed << " failed\n";
   }
+  out.flush();
   return failed == 0 ? 0 : 1;
 }
 

@@ -264,6 +264,25 @@ TEST(HostValidate, ReproduceLineQuotesTheProgramOnlyWhenItNeedsIt) {
                                     "/a folder'\\''s name/quillmark-host' validate --plugin '"));
 }
 
+// What a module prints goes to standard error, so the report on standard
+// output stays whole: lines of the report alone, or one JSON object.
+TEST(HostValidate, AModulesOwnOutputStaysOutOfTheReport) {
+  const ProgramRun lined = runHost({"validate", "--plugin", QUILLMARK_BROKEN_CHATTY});
+  EXPECT_EQ(lined.exitStatus, 1);
+  for (const std::string& line : lines(lined.out)) {
+    EXPECT_THAT(line, ::testing::MatchesRegex("([a-z-]+: (passed|failed).*)|(  reproduce: .*)|"
+                                              "([0-9] passed, [0-9] failed)"));
+  }
+  EXPECT_THAT(lined.err, HasSubstr("chatty: printf while drawing"));
+  EXPECT_THAT(lined.err, HasSubstr("chatty: cout while drawing"));
+
+  const ProgramRun json =
+      runHost({"validate", "--json", "--in-process", "--plugin", QUILLMARK_BROKEN_CHATTY});
+  EXPECT_EQ(json.exitStatus, 1);
+  EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+  EXPECT_THAT(json.err, HasSubstr("chatty: cout while drawing"));
+}
+
 struct BrokenModule {
   const char* name;
   const char* path;
@@ -306,6 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
                      QUILLMARK_BROKEN_HANGS_IN_DRAW,
                      "scenes: timed out: no result within 1 s",
                      {"--check", "scenes", "--time-limit", "1"}},
+        BrokenModule{"ExitsInDraw",
+                     QUILLMARK_BROKEN_EXITS_IN_DRAW,
+                     "create-delete: failed: the child process exited with status 0 before the "
+                     "check finished",
+                     {}},
         BrokenModule{"WrongApiBuild",
                      QUILLMARK_BROKEN_WRONG_API_BUILD,
                      "descriptor: failed: apiBuild is 94, this host speaks 95",
