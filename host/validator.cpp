@@ -1,5 +1,6 @@
 #include "validator.h"
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,9 @@
 #include "report_output.h"
 #include "validator_checks.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -76,11 +79,34 @@ std::string reproduceLine(const ValidateOptions& options, const std::string& che
 
 bool onTerminal() {
 #if defined(_WIN32)
-  return false;
+  return _isatty(_fileno(stderr)) != 0;
 #else
   return isatty(STDERR_FILENO) != 0;
 #endif
 }
+
+// On a terminal, a line on standard error naming the check that runs, rubbed
+// out before its result is printed. Plain carriage returns and spaces, which
+// every console understands.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(onTerminal()) {}
+  void show(std::size_t number, std::size_t count, const char* name) {
+    if (!shown_) return;
+    clear();
+    text_ = "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + name + "...";
+    std::cerr << '\r' << text_ << std::flush;
+  }
+  void clear() {
+    if (!shown_ || text_.empty()) return;
+    std::cerr << '\r' << std::string(text_.size(), ' ') << '\r' << std::flush;
+    text_.clear();
+  }
+
+ private:
+  bool shown_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -124,18 +150,15 @@ int validate(const ValidateOptions& options) {
   }
   if (options.inProcess) endProcessOnCrash();
   std::ostream& out = takeStandardOutputForReport();
-  const bool progress = onTerminal();
+  ProgressLine progress;
   std::vector<CheckResult> results;
   int passed = 0;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (progress) {
-      std::cerr << "\r[" << i + 1 << "/" << chosen.size() << "] " << chosen[i]->name << "...\033[K"
-                << std::flush;
-    }
+    progress.show(i + 1, chosen.size(), chosen[i]->name);
     results.push_back(options.inProcess
                           ? runInProcess(*chosen[i], options)
                           : runCheckInChild(chosen[i]->name, chosen[i]->run, options));
-    if (progress) std::cerr << "\r\033[K" << std::flush;
+    progress.clear();
     const CheckResult& result = results.back();
     if (result.outcome == Outcome::Passed) ++passed;
     if (!options.json) {

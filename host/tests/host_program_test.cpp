@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -281,6 +282,26 @@ TEST(HostValidate, AModulesOwnOutputStaysOutOfTheReport) {
   EXPECT_EQ(json.exitStatus, 1);
   EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
   EXPECT_THAT(json.err, HasSubstr("chatty: cout while drawing"));
+}
+
+// On a terminal (here, one that `script` makes), validate names each check
+// while it runs and rubs the name out before printing the result.
+TEST(HostValidate, ShowsProgressOnATerminalOnly) {
+  const std::string command =
+      "script -qec \"'" QUILLMARK_HOST_PROGRAM "' validate --check scenes\" /dev/null </dev/null";
+  std::string screen;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    screen.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << screen;
+  const std::string shown = "\r[1/1] scenes...";
+  const std::string rubbedOut = "\r" + std::string(shown.size() - 1, ' ') + "\r";
+  EXPECT_THAT(screen, HasSubstr(shown + rubbedOut + "scenes: passed"));
+
+  const ProgramRun piped = runHost({"validate", "--check", "scenes"});
+  EXPECT_EQ(piped.err, "");  // not a terminal: no progress
 }
 
 struct BrokenModule {
