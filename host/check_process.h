@@ -33,6 +33,10 @@ std::string runCheckHere(CheckBody body, const ValidateOptions& options);
 // options.timeLimitSeconds.
 CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOptions& options);
 
+// `text` as one word of a command line in this platform's shell, quoted so
+// that the program started reads it back unchanged.
+std::string commandLineWord(const std::string& text);
+
 // In a process that runs checks itself (--in-process): a crash ends the
 // process at once with a status that names it, rather than waiting on a
 // crash dialog or debugger. Does nothing where that is already so.

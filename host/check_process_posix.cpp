@@ -36,6 +36,18 @@ void writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string commandLineWord(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 void endProcessOnCrash() {}
 
 CheckResult runCheckInChild(const char* name, CheckBody body, const ValidateOptions& options) {

@@ -14,28 +14,6 @@ namespace quillmark::host {
 
 namespace {
 
-// One argument as the C runtime splits a command line again: in double
-// quotes, with backslashes doubled only where they come before a quote.
-std::string commandLineArgument(const std::string& text) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
 std::string thisProgram() {
   std::string path(MAX_PATH, '\0');
   while (true) {
@@ -52,7 +30,6 @@ std::string thisProgram() {
 // Closes a handle when it goes out of scope.
 struct OwnedHandle {
   HANDLE handle = nullptr;
-  OwnedHandle() = default;
   explicit OwnedHandle(HANDLE h) : handle(h) {}
   ~OwnedHandle() {
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -114,31 +91,59 @@ void judge(DWORD status, const std::string& report, CheckResult& result) {
     result.message = "the child process aborted (exit status 3)";
     return;
   }
+  // The child's report, when it finished: {"checks": [{"result": …, "message": …}], …}
   const nlohmann::json parsed = nlohmann::json::parse(report, nullptr, false);
-  if (status <= 1 && parsed.is_object() && parsed.contains("checks") &&
-      parsed["checks"].is_array() && parsed["checks"].size() == 1) {
-    const nlohmann::json& check = parsed["checks"][0];
-    const std::string outcome = check.value("result", "");
-    result.message = check.value("message", "");
-    if (outcome == "passed") {
-      result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
-      if (status != 0) {
-        result.message = "the check passed, but the child process then exited with status " +
-                         std::to_string(status);
-      }
-      return;
-    }
-    if (outcome == "failed" && status == 1) {
-      result.outcome = Outcome::Failed;
-      return;
-    }
+  const nlohmann::json* check = nullptr;
+  if (parsed.is_object() && parsed.contains("checks") && parsed["checks"].is_array() &&
+      parsed["checks"].size() == 1 && parsed["checks"][0].is_object()) {
+    check = &parsed["checks"][0];
   }
-  result.outcome = Outcome::Failed;
-  result.message = "the child process exited with status " + std::to_string(status) +
-                   " before the check finished";
+  const auto field = [check](const char* key) {
+    return check != nullptr && check->contains(key) && (*check)[key].is_string()
+               ? (*check)[key].get<std::string>()
+               : std::string();
+  };
+  const std::string outcome = field("result");
+  if (outcome == "passed") {
+    // A memory checker, say, may change the status of a check that passed.
+    result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
+    if (status != 0) {
+      result.message = "the check passed, but the child process then exited with status " +
+                       std::to_string(status);
+    }
+  } else if (outcome == "failed") {
+    result.outcome = Outcome::Failed;
+    result.message = field("message");
+  } else {
+    result.outcome = Outcome::Failed;
+    result.message = "the child process exited with status " + std::to_string(status) +
+                     " before the check finished";
+  }
 }
 
 }  // namespace
+
+// As the C runtime splits a command line again: in double quotes, with
+// backslashes doubled only where they come before a quote.
+std::string commandLineWord(const std::string& text) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      quoted.append(backslashes * 2 + 1, '\\');
+    } else {
+      quoted.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
 
 void endProcessOnCrash() {
   // No crash dialog and no debugger: an exception nobody handles ends the
@@ -158,7 +163,7 @@ CheckResult runCheckInChild(const char* name, CheckBody, const ValidateOptions& 
     return result;
   }
   std::string commandLine =
-      commandLineArgument(program) + " validate --plugin " + commandLineArgument(options.plugin) +
+      commandLineWord(program) + " validate --plugin " + commandLineWord(options.plugin) +
       " --seed " + std::to_string(options.seed) + " --check " + name + " --in-process --json";
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};

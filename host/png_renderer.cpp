@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "trace_writer.h"
+
 namespace quillmark::host {
 
 namespace {
@@ -25,10 +27,7 @@ constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
 // puts its context in an error state that silently drops everything drawn
 // after it.
 std::string drawableText(const std::string& bytes) {
-  const std::string utf8 =
-      nlohmann::json::parse(
-          nlohmann::json(bytes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-          .get<std::string>();
+  const std::string utf8 = nlohmann::json::parse(jsonText(bytes)).get<std::string>();
   std::string text;
   text.reserve(utf8.size());
   for (const char c : utf8) {

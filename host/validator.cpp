@@ -39,23 +39,6 @@ CheckResult runInProcess(const Check& check, const ValidateOptions& options) {
   return result;
 }
 
-// An argument as the platform's shell would need it to be typed.
-std::string shellQuoted(const std::string& text) {
-#if defined(_WIN32)
-  return "\"" + text + "\"";
-#else
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-#endif
-}
-
 // The program's path as a shell word: as it is when nothing in it needs
 // quoting, which is the usual case and reads best.
 std::string programWord(const std::string& path) {
@@ -67,13 +50,13 @@ std::string programWord(const std::string& path) {
   for (char c : path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        kPlainMarks.find(c) != std::string_view::npos;
-    if (!plain) return shellQuoted(path);
+    if (!plain) return commandLineWord(path);
   }
   return path;
 }
 
 std::string reproduceLine(const ValidateOptions& options, const std::string& check) {
-  return programWord(options.program) + " validate --plugin " + shellQuoted(options.plugin) +
+  return programWord(options.program) + " validate --plugin " + commandLineWord(options.plugin) +
          " --seed " + std::to_string(options.seed) + " --check " + check;
 }
 
