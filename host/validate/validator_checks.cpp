@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "module_loader.h"
-#include "panel_model.h"
+#include "reference_frame.h"
 #include "plugin_session.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"

@@ -1,4 +1,4 @@
-#include "panel_model.h"
+#include "reference_frame.h"
 
 #include <algorithm>
 

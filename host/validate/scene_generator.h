@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "panel_model.h"
+#include "reference_frame.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
