@@ -35,7 +35,7 @@ std::vector<canvas::CanvasOp> expectedDrawing(const DrawPassInput& input) {
     if (i >= cars->size() || !(*cars)[i]) continue;             // a null car
     if (playerAt(scene, (*cars)[i]->pri) == nullptr) continue;  // no player info
     if (!viewed->hasCar) continue;
-    canvas::appendReferencePanel(ops, viewed->name,
+    reference::appendReferencePanel(ops, viewed->name,
                                  viewed->camera);  // always the viewed player, whoever drives
   }
   return ops;

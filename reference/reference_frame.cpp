@@ -4,7 +4,7 @@
 
 #include "reference_panel.h"
 
-namespace quillmark::host {
+namespace quillmark::reference {
 
 std::size_t ChangingCars::lengthAt(std::size_t countCall) const {
   if (lengths.empty()) return pool.size();
@@ -26,9 +26,9 @@ std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
     const auto& car = cars.pool[i];
     if (!car || scene.players.count(car->pri) == 0) continue;
     if (!viewed->second.hasCar) continue;
-    canvas::appendReferencePanel(ops, viewed->second.name, viewed->second.camera);
+    appendReferencePanel(ops, viewed->second.name, viewed->second.camera);
   }
   return ops;
 }
 
-}  // namespace quillmark::host
+}  // namespace quillmark::reference

@@ -9,7 +9,7 @@
 #include "pluginsdk/host/world.h"
 #include "recorded_canvas.h"
 
-namespace quillmark::host {
+namespace quillmark::reference {
 
 // The car list of a replay event as the plugin sees it call by call: `pool`
 // is every car, and the Kth time the plugin asks for the list's count the
@@ -27,4 +27,4 @@ struct ChangingCars {
 std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
                                             const ChangingCars& cars);
 
-}  // namespace quillmark::host
+}  // namespace quillmark::reference

@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <utility>
 
-namespace quillmark::canvas {
+namespace quillmark::reference {
+
+using canvas::DrawRect;
+using canvas::DrawString;
+using canvas::SetColor;
+using canvas::SetPosition;
 
 std::string printfFixed(float value) {
   // C libraries disagree only on the text of NaN: glibc writes the sign,
@@ -18,7 +23,7 @@ std::string printfFixed(float value) {
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-void appendReferencePanel(std::vector<CanvasOp>& ops, const std::string& name,
+void appendReferencePanel(std::vector<canvas::CanvasOp>& ops, const std::string& name,
                           const ProfileCameraSettings& s) {
   auto line = [](std::string text) { return DrawString{std::move(text), 1, 1, true, false}; };
   ops.insert(ops.end(), {
@@ -45,10 +50,10 @@ void appendReferencePanel(std::vector<CanvasOp>& ops, const std::string& name,
                         });
 }
 
-std::vector<CanvasOp> referencePanel(const std::string& name, const ProfileCameraSettings& s) {
-  std::vector<CanvasOp> ops;
+std::vector<canvas::CanvasOp> referencePanel(const std::string& name, const ProfileCameraSettings& s) {
+  std::vector<canvas::CanvasOp> ops;
   appendReferencePanel(ops, name, s);
   return ops;
 }
 
-}  // namespace quillmark::canvas
+}  // namespace quillmark::reference

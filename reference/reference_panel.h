@@ -9,7 +9,7 @@
 #include "pluginsdk/records.h"
 #include "recorded_canvas.h"
 
-namespace quillmark::canvas {
+namespace quillmark::reference {
 
 // What glibc's snprintf "%f" prints for the float widened to double (NaN as
 // "nan" or "-nan" by its sign, on every platform): the text the plugin's
@@ -17,11 +17,11 @@ namespace quillmark::canvas {
 std::string printfFixed(float value);
 
 // The canvas calls of one panel for a player of this name and settings.
-std::vector<CanvasOp> referencePanel(const std::string& name,
+std::vector<canvas::CanvasOp> referencePanel(const std::string& name,
                                      const ProfileCameraSettings& settings);
 
 // Appends one panel's calls to `ops`.
-void appendReferencePanel(std::vector<CanvasOp>& ops, const std::string& name,
+void appendReferencePanel(std::vector<canvas::CanvasOp>& ops, const std::string& name,
                           const ProfileCameraSettings& settings);
 
-}  // namespace quillmark::canvas
+}  // namespace quillmark::reference

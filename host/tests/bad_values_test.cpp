@@ -93,7 +93,7 @@ std::vector<std::string> tracedTexts(const std::string& trace) {
 
 std::vector<std::string> referenceTexts(const std::string& name, float value) {
   std::vector<std::string> texts;
-  for (const canvas::CanvasOp& op : canvas::referencePanel(name, allSettings(value))) {
+  for (const canvas::CanvasOp& op : reference::referencePanel(name, allSettings(value))) {
     if (const auto* line = std::get_if<canvas::DrawString>(&op)) texts.push_back(line->text);
   }
   return texts;
@@ -115,7 +115,7 @@ TEST_P(BadValues, CanvasGetsTheExactBytesAndTheTraceStaysJson) {
   const std::string text = sceneText(hostile.name, hostile.value);
 
   EXPECT_THAT(drawnInProcess(text),
-              ElementsAreArray(canvas::referencePanel(hostile.name, allSettings(hostile.value))));
+              ElementsAreArray(reference::referencePanel(hostile.name, allSettings(hostile.value))));
 
   const ProgramRun run =
       runHost({"run", "--scene", scratchFile(std::string(hostile.label) + ".json", text)});

@@ -12,7 +12,7 @@ namespace quillmark::host {
 
 struct GeneratedScene {
   pluginsdk::host::Scene scene;  // its event's cars are cars.pool at the start
-  ChangingCars cars;
+  reference::ChangingCars cars;
 };
 
 // The `index`th scene of `seed`; the same pair always gives the same scene.
@@ -22,11 +22,11 @@ GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index);
 // `cars` says.
 class CarListChanger final : public pluginsdk::host::CallObserver {
  public:
-  explicit CarListChanger(const ChangingCars& cars) : cars_(cars) {}
+  explicit CarListChanger(const reference::ChangingCars& cars) : cars_(cars) {}
   void onCall(pluginsdk::host::Operation operation) override;
 
  private:
-  const ChangingCars& cars_;
+  const reference::ChangingCars& cars_;
   std::size_t countCalls_ = 0;
 };
 

@@ -186,7 +186,7 @@ void checkScenes(const std::string& plugin, std::uint64_t seed) {
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
     const GeneratedScene generated = generateScene(seed, index);
     w.scene = generated.scene;
-    const std::vector<canvas::CanvasOp> expected = expectedFrame(generated.scene, generated.cars);
+    const std::vector<canvas::CanvasOp> expected = reference::expectedFrame(generated.scene, generated.cars);
     CarListChanger changer(generated.cars);
     const std::vector<canvas::CanvasOp> drawn = recordFrame(&changer).canvasOps();
     const std::string where =

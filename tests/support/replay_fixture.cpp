@@ -24,7 +24,7 @@ pluginsdk::host::Scene replayScene(int cars, ProfileCameraSettings settings, std
 std::vector<CanvasOp> expectedPanels(int count, const std::string& name,
                                      const ProfileCameraSettings& s) {
   std::vector<CanvasOp> all;
-  const std::vector<CanvasOp> one = canvas::referencePanel(name, s);
+  const std::vector<CanvasOp> one = reference::referencePanel(name, s);
   for (int i = 0; i < count; ++i) all.insert(all.end(), one.begin(), one.end());
   return all;
 }

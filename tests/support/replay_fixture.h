@@ -18,8 +18,8 @@
 namespace quillmark::test {
 
 using canvas::CanvasOp;
-using canvas::printfFixed;
-using canvas::referencePanel;
+using reference::printfFixed;
+using reference::referencePanel;
 using pluginsdk::host::Operation;
 
 constexpr std::uint64_t kAda = 0x100;      // the viewed player
