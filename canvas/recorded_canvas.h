@@ -1,50 +1,90 @@
-// A recorded canvas: every draw call a plugin makes, kept as a plain value.
+// The canvas operations a plugin can call, kept as plain values.
 //
-// The variant CanvasOp is the one list of canvas operations. Everything that
-// plays a recording back (trace writer, renderer, checkers) visits it with no
-// default case, so an operation added here and forgotten there fails to
-// compile.
+// QUILLMARK_CANVAS_OPS is the one list of them. The op variant, each op's
+// name (as the trace writes it) and its SDK operation come from it; every
+// backend plays a recording back by visiting CanvasOp with no default case,
+// so an operation added here and forgotten there fails to compile, and the
+// static_asserts below fail when the list and the SDK's draw operations part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "pluginsdk/host/canvas_sink.h"
+#include "pluginsdk/host/operations.h"
+
+// X(Name): the struct Name below, the SDK operation Operation::Name.
+#define QUILLMARK_CANVAS_OPS(X) \
+  X(SetColor)                   \
+  X(SetPosition)                \
+  X(DrawRect)                   \
+  X(DrawString)
 
 namespace quillmark::canvas {
 
 struct SetColor {
-  static constexpr std::string_view name = "SetColor";
   unsigned char red, green, blue, opacity;  // 0..255 each
   bool operator==(const SetColor&) const = default;
 };
 
 struct SetPosition {
-  static constexpr std::string_view name = "SetPosition";
-  std::int32_t x, y;  // canvas units
+  std::int32_t x, y;  // where the next text's top left goes, canvas units
   bool operator==(const SetPosition&) const = default;
 };
 
 struct DrawRect {
-  static constexpr std::string_view name = "DrawRect";
   std::int32_t x1, y1, x2, y2;  // two corners, canvas units
   bool operator==(const DrawRect&) const = default;
 };
 
 struct DrawString {
-  static constexpr std::string_view name = "DrawString";
   std::string text;  // bytes as the plugin passed them
   float scaleX, scaleY;
   bool shadow, wrap;
   bool operator==(const DrawString&) const = default;
 };
 
-using CanvasOp = std::variant<SetColor, SetPosition, DrawRect, DrawString>;
+namespace detail {
+template <class Ignored, class... Ops>
+struct VariantOfRest {
+  using type = std::variant<Ops...>;
+};
+}  // namespace detail
 
+#define QUILLMARK_CANVAS_OP_TYPE(op) , op
+using CanvasOp = detail::VariantOfRest<void QUILLMARK_CANVAS_OPS(QUILLMARK_CANVAS_OP_TYPE)>::type;
+#undef QUILLMARK_CANVAS_OP_TYPE
+
+// OpTraits<Op>::name is "SetColor" and so on; ::operation the SDK's operation.
+template <class Op>
+struct OpTraits;
+#define QUILLMARK_CANVAS_OP_TRAITS(op)                                                      \
+  template <>                                                                               \
+  struct OpTraits<op> {                                                                     \
+    static constexpr std::string_view name = #op;                                           \
+    static constexpr pluginsdk::host::Operation operation = pluginsdk::host::Operation::op; \
+  };                                                                                        \
+  static_assert(pluginsdk::host::isDrawOperation(OpTraits<op>::operation),                  \
+                #op " is not one of the SDK's draw operations");
+QUILLMARK_CANVAS_OPS(QUILLMARK_CANVAS_OP_TRAITS)
+#undef QUILLMARK_CANVAS_OP_TRAITS
+
+namespace detail {
+constexpr std::size_t sdkDrawOperations() {
+  std::size_t count = 0;
+#define QUILLMARK_COUNT_DRAW(name, text, isDraw) count += (isDraw) ? 1 : 0;
+  PLUGINSDK_OPERATIONS(QUILLMARK_COUNT_DRAW)
+#undef QUILLMARK_COUNT_DRAW
+  return count;
+}
+}  // namespace detail
+static_assert(std::variant_size_v<CanvasOp> == detail::sdkDrawOperations(),
+              "every draw operation of the SDK is a canvas op, and no other");
+
+// The op's name as the list gives it: "SetColor" and so on.
 std::string_view opName(const CanvasOp& op);
 
 // Prints an op as it was called, e.g. DrawString("FOV: 90.000000", 1, 1, true, false).
@@ -53,17 +93,5 @@ std::ostream& operator<<(std::ostream& out, const SetPosition& op);
 std::ostream& operator<<(std::ostream& out, const DrawRect& op);
 std::ostream& operator<<(std::ostream& out, const DrawString& op);
 std::ostream& operator<<(std::ostream& out, const CanvasOp& op);
-
-// A sink that keeps every call it receives, in order.
-class RecordingCanvas final : public pluginsdk::host::CanvasSink {
- public:
-  std::vector<CanvasOp> ops;
-
-  void SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                unsigned char opacity) override;
-  void SetPosition(Vector2 position) override;
-  void DrawRect(Vector2 topLeft, Vector2 bottomRight) override;
-  void DrawString(std::string text, float scaleX, float scaleY, bool shadow, bool wrap) override;
-};
 
 }  // namespace quillmark::canvas

@@ -1,38 +1,55 @@
 // One frame as the plugin made it: its canvas calls and, in their places,
-// the SDK queries it asked. Trace writing and picture rendering both play
-// back this one record.
+// the SDK queries it asked, on a canvas of a given size. The backends (trace
+// writer, picture) each play back this one record.
 #pragma once
 
+#include <cstddef>
 #include <variant>
 #include <vector>
 
+#include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/world.h"
 #include "recorded_canvas.h"
 
-namespace quillmark::host {
+namespace quillmark::canvas {
 
 struct QueryCall {
-  pluginsdk::host::Operation operation;
+  pluginsdk::host::Operation operation;  // a query of the game, never a draw
+  bool operator==(const QueryCall&) const = default;
 };
 
-using FrameEntry = std::variant<canvas::CanvasOp, QueryCall>;
+using FrameEntry = std::variant<CanvasOp, QueryCall>;
+
+struct CanvasSize {
+  int width = 1920;  // canvas units, which the picture draws one pixel each
+  int height = 1080;
+  bool operator==(const CanvasSize&) const = default;
+};
 
 struct RecordedFrame {
-  std::vector<FrameEntry> entries;
+  CanvasSize canvas;
+  std::vector<FrameEntry> entries;  // in the order the plugin made the calls
 
   // The canvas calls alone, in order.
-  std::vector<canvas::CanvasOp> canvasOps() const;
+  std::vector<CanvasOp> canvasOps() const;
 };
 
-// Records a frame: installed as the world's call observer and given to the
-// world as the canvas sink. Draw operations are recorded by the sink side,
-// queries by the observer side. `next` is told of every call after it is
-// recorded, so a host can still change the scene between calls.
+// Records a frame as it is drawn, every call once, straight into the frame:
+// as the canvas sink each canvas call, and, when also installed as the
+// world's call observer, each query in its place. `next`, when given, is told
+// of every call after it is recorded, so a host can still change the scene
+// between two calls.
 class FrameRecorder final : public pluginsdk::host::CanvasSink,
                             public pluginsdk::host::CallObserver {
  public:
-  explicit FrameRecorder(RecordedFrame& frame, pluginsdk::host::CallObserver* next = nullptr)
-      : frame_(frame), next_(next) {}
+  explicit FrameRecorder(CanvasSize canvas = {}, pluginsdk::host::CallObserver* next = nullptr);
+
+  const RecordedFrame& frame() const noexcept { return frame_; }
+  RecordedFrame take() { return std::move(frame_); }
+  // The canvas calls recorded so far.
+  std::vector<CanvasOp> ops() const { return frame_.canvasOps(); }
+  // Room for this many entries, so that recording them allocates nothing.
+  void reserve(std::size_t entries) { frame_.entries.reserve(entries); }
 
   void onCall(pluginsdk::host::Operation operation) override;
 
@@ -43,15 +60,8 @@ class FrameRecorder final : public pluginsdk::host::CanvasSink,
   void DrawString(std::string text, float scaleX, float scaleY, bool shadow, bool wrap) override;
 
  private:
-  void takeRecorded();
-
-  RecordedFrame& frame_;
+  RecordedFrame frame_;
   pluginsdk::host::CallObserver* next_;
-  canvas::RecordingCanvas canvas_;
 };
 
-// Records one frame of every drawable, with the recorder as the world's
-// observer for its duration (the previous observer is put back).
-RecordedFrame recordFrame(pluginsdk::host::CallObserver* next = nullptr);
-
-}  // namespace quillmark::host
+}  // namespace quillmark::canvas

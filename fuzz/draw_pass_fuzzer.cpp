@@ -1,6 +1,6 @@
 // libFuzzer harness of the draw pass: builds the world's scene from the
 // input, runs the real pass, and aborts unless what it drew is exactly what
-// the model says the scene calls for and every wrapper was let go. With a
+// the reference says the scene calls for and every wrapper was let go. With a
 // fault injected, the pass must throw the SDK's fault and have drawn exactly
 // the calls made before the failing one.
 
@@ -14,10 +14,11 @@
 
 #include "Quillmark.h"
 #include "draw_pass_input.h"
-#include "draw_pass_model.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
-#include "recorded_canvas.h"
+#include "pluginsdk/host/wrapper_audit.h"
+#include "recorded_frame.h"
+#include "reference_frame.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ using quillmark::fuzz::DrawPassInput;
   std::abort();
 }
 
-// Replaces the car list just before the chosen Get call.
-class ListChanger final : public pluginsdk::host::CallObserver {
- public:
-  explicit ListChanger(const DrawPassInput& input) : input_(input) {}
-  void onCall(Operation operation) override {
-    if (operation != Operation::Get || !input_.change) return;
-    if (++gets_ == input_.change->beforeGet) world().scene.event->cars = input_.change->cars;
-  }
-
- private:
-  const DrawPassInput& input_;
-  std::uint32_t gets_ = 0;
-};
-
 struct PassResult {
   std::vector<CanvasOp> drawn;
   bool faulted = false;
@@ -53,14 +40,13 @@ struct PassResult {
 // One pass over a fresh copy of the input's scene.
 PassResult runPass(Quillmark& plugin, const DrawPassInput& input, std::uint64_t failAt) {
   world().scene = input.scene;
-  ListChanger changer(input);
+  quillmark::reference::CarListChanger changer(input.changes);
   world().setObserver(&changer);
   world().clearCalls();
   world().failAtCall(failAt);
-  const std::size_t wrappersBefore = world().liveWrappers();
-  const std::size_t outOfOrderBefore = world().outOfOrderReleases();
+  const pluginsdk::host::WrapperAudit audit;
 
-  quillmark::canvas::RecordingCanvas canvas;
+  quillmark::canvas::FrameRecorder canvas;
   PassResult result;
   try {
     plugin.renderSettings(CanvasWrapper(canvas));
@@ -70,9 +56,9 @@ PassResult runPass(Quillmark& plugin, const DrawPassInput& input, std::uint64_t 
   }
   world().failAtCall(0);
   world().setObserver(nullptr);
-  if (world().liveWrappers() != wrappersBefore) fail("a wrapper outlived the pass");
-  if (world().outOfOrderReleases() != outOfOrderBefore) fail("wrappers released out of order");
-  result.drawn = std::move(canvas.ops);
+  if (audit.leaked() != 0) fail("a wrapper outlived the pass");
+  if (audit.outOfOrder() != 0) fail("wrappers released out of order");
+  result.drawn = canvas.ops();
   return result;
 }
 
@@ -86,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const PassResult full = runPass(plugin, input, 0);
   if (full.faulted) fail("a pass without injection threw");
-  if (full.drawn != quillmark::fuzz::expectedDrawing(input))
+  if (full.drawn != quillmark::reference::expectedFrame(input.scene, input.changes))
     fail("the pass drew other than the scene calls for");
 
   if (input.faultSelector) {

@@ -92,10 +92,8 @@ DrawPassInput decodeDrawPassInput(const std::uint8_t* data, std::size_t size) {
   if (flags & 4) scene.event = pluginsdk::host::ReplayEvent{std::move(cars)};
 
   if (flags & 8) {
-    ListChange change;
-    change.beforeGet = in.byte();
-    change.cars = readCars(in, players);
-    input.change = std::move(change);
+    const std::uint8_t beforeGet = in.byte();  // 0: never
+    input.changes.push_back({pluginsdk::host::Operation::Get, beforeGet, readCars(in, players)});
   }
   if (flags & 16) input.faultSelector = in.twoBytes();
   return input;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "car_list_changes.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::fuzz {
@@ -32,14 +33,9 @@ namespace quillmark::fuzz {
 constexpr std::uint64_t kFirstPlayer = 0x100;
 constexpr std::uint64_t kNobody = 0xdead;  // a handle naming no player
 
-struct ListChange {
-  std::uint32_t beforeGet = 0;  // 1-based number of the Get call; 0: never
-  std::vector<std::optional<pluginsdk::host::Car>> cars;
-};
-
 struct DrawPassInput {
   pluginsdk::host::Scene scene;
-  std::optional<ListChange> change;
+  reference::CarListChanges changes;           // at most one, before a Get call
   std::optional<std::uint16_t> faultSelector;  // which call fails, before scaling
 };
 

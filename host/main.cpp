@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,10 +13,7 @@
 #include <vector>
 
 #include "module_loader.h"
-#include "plugin_session.h"
-#include "pluginsdk/host/world.h"
-#include "png_renderer.h"
-#include "recorded_frame.h"
+#include "run_command.h"
 #include "scene_reader.h"
 #include "trace_writer.h"
 #include "validator.h"
@@ -110,48 +106,16 @@ class Options {
 };
 
 int runCommand(Options& options) {
-  const std::string plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
-  const auto sceneFile = options.value("--scene");
-  const std::uint64_t frames = options.number("--frames", 1);
-  const auto tracePath = options.value("--trace");
-  const bool withCalls = options.flag("--calls");
-  const auto pngPath = options.value("--png");
+  RunOptions run;
+  run.plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
+  run.sceneFile = options.value("--scene");
+  run.frames = options.number("--frames", 1);
+  run.tracePath = options.value("--trace");
+  run.withCalls = options.flag("--calls");
+  run.pngPath = options.value("--png");
   options.finish();
-  if (frames < 1) throw UsageError("--frames: at least one frame");
-
-  const SceneFile scene = sceneFile ? readSceneFile(*sceneFile) : defaultScene();
-
-  std::ofstream traceFile;
-  std::ostream* trace = nullptr;
-  if (tracePath) {
-    if (*tracePath == "-") {
-      trace = &std::cout;
-    } else {
-      traceFile.open(*tracePath, std::ios::binary);
-      if (!traceFile) throw UsageError(*tracePath + ": cannot write the trace file");
-      trace = &traceFile;
-    }
-  }
-
-  auto& world = pluginsdk::host::world();
-  world.scene = scene.scene;
-  const LoadedModule module(plugin);
-  RecordedFrame last;
-  {
-    PluginSession session(module);
-    for (std::uint64_t k = 0; k < frames; ++k) {
-      last = recordFrame();
-      if (trace != nullptr) writeTraceFrame(*trace, k, last, withCalls);
-    }
-    session.end();
-  }
-  if (!tracePath && !pngPath) writeTraceFrame(std::cout, frames - 1, last, withCalls);
-  if (pngPath) renderPng(last, scene.canvasWidth, scene.canvasHeight, *pngPath);
-  if (trace != nullptr) trace->flush();
-  if (trace == &traceFile && !traceFile) {
-    throw std::runtime_error(*tracePath + ": could not write the whole trace");
-  }
-  return 0;
+  if (run.frames < 1) throw UsageError("--frames: at least one frame");
+  return quillmark::host::run(run);
 }
 
 std::string textOrNull(const char* text) { return text == nullptr ? "null" : jsonText(text); }

@@ -1,32 +1,46 @@
 #include "reference_frame.h"
 
-#include <algorithm>
-
 #include "reference_panel.h"
 
 namespace quillmark::reference {
 
-std::size_t ChangingCars::lengthAt(std::size_t countCall) const {
-  if (lengths.empty()) return pool.size();
-  return lengths[std::min(countCall, lengths.size() - 1)];
+namespace {
+
+using pluginsdk::host::Operation;
+using pluginsdk::host::Player;
+
+const Player* playerAt(const pluginsdk::host::Scene& scene, std::uint64_t handle) {
+  if (handle == 0) return nullptr;
+  const auto found = scene.players.find(handle);
+  return found == scene.players.end() ? nullptr : &found->second;
 }
 
+}  // namespace
+
 std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
-                                            const ChangingCars& cars) {
+                                            const CarListChanges& changes) {
   std::vector<canvas::CanvasOp> ops;
   // Every link from the game to the viewed player must be there.
   if (!scene.inReplay || !scene.camera || !scene.event) return ops;
-  const auto viewed = scene.players.find(scene.camera->viewTarget);
-  if (viewed == scene.players.end()) return ops;
-  // The count is asked once to see whether there are cars, then again
-  // before every index.
-  std::size_t countCall = 0;
-  if (cars.lengthAt(countCall++) == 0) return ops;
-  for (std::size_t i = 0; i < cars.lengthAt(countCall++); ++i) {
-    const auto& car = cars.pool[i];
-    if (!car || scene.players.count(car->pri) == 0) continue;
-    if (!viewed->second.hasCar) continue;
-    appendReferencePanel(ops, viewed->second.name, viewed->second.camera);
+  const Player* viewed = playerAt(scene, scene.camera->viewTarget);
+  if (viewed == nullptr) return ops;
+
+  // The list's count is asked once to see whether there are cars, then again
+  // before every index; the list may change before any of those calls.
+  CarList cars = scene.event->cars;
+  std::uint64_t counts = 0;
+  std::uint64_t gets = 0;
+  applyCarListChanges(changes, Operation::Count, ++counts, cars);
+  if (cars.empty()) return ops;
+  for (std::size_t i = 0;; ++i) {
+    applyCarListChanges(changes, Operation::Count, ++counts, cars);
+    if (i >= cars.size()) break;
+    applyCarListChanges(changes, Operation::Get, ++gets, cars);
+    if (i >= cars.size() || !cars[i]) continue;              // a null car
+    if (playerAt(scene, cars[i]->pri) == nullptr) continue;  // no player info
+    if (!viewed->hasCar) continue;
+    // Always the viewed player's panel, whoever drives the car.
+    appendReferencePanel(ops, viewed->name, viewed->camera);
   }
   return ops;
 }

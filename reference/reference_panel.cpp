@@ -50,7 +50,8 @@ void appendReferencePanel(std::vector<canvas::CanvasOp>& ops, const std::string&
                         });
 }
 
-std::vector<canvas::CanvasOp> referencePanel(const std::string& name, const ProfileCameraSettings& s) {
+std::vector<canvas::CanvasOp> referencePanel(const std::string& name,
+                                             const ProfileCameraSettings& s) {
   std::vector<canvas::CanvasOp> ops;
   appendReferencePanel(ops, name, s);
   return ops;

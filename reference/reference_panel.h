@@ -18,7 +18,7 @@ std::string printfFixed(float value);
 
 // The canvas calls of one panel for a player of this name and settings.
 std::vector<canvas::CanvasOp> referencePanel(const std::string& name,
-                                     const ProfileCameraSettings& settings);
+                                             const ProfileCameraSettings& settings);
 
 // Appends one panel's calls to `ops`.
 void appendReferencePanel(std::vector<canvas::CanvasOp>& ops, const std::string& name,

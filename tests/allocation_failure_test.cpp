@@ -26,13 +26,13 @@ const std::string kLongName = "Augusta Ada King, Countess of Lovelace";
 
 // What the canvas held when the failing allocation happened.
 struct FailurePoint {
-  const std::vector<CanvasOp>* ops;
+  const canvas::FrameRecorder* canvas;
   std::size_t drawnBefore = std::numeric_limits<std::size_t>::max();
 };
 
 void noteFailurePoint(void* context) noexcept {
   auto* point = static_cast<FailurePoint*>(context);
-  point->drawnBefore = point->ops->size();
+  point->drawnBefore = point->canvas->frame().entries.size();
 }
 
 using AllocationFailureTest = PluginTest;
@@ -49,9 +49,9 @@ TEST_F(AllocationFailureTest, EveryAllocationOfAPassFailsCleanly) {
   std::uint64_t failing = 1;
   for (;; ++failing) {
     SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
-    canvas::RecordingCanvas canvas;
-    canvas.ops.reserve(full.size() + 1);  // the recording itself must not allocate
-    FailurePoint point{&canvas.ops};
+    canvas::FrameRecorder canvas;
+    canvas.reserve(full.size() + 1);  // the recording itself must not allocate
+    FailurePoint point{&canvas};
     allocator::onFailure(noteFailurePoint, &point);
     bool threw = false;
     allocator::arm(failing);
@@ -65,15 +65,16 @@ TEST_F(AllocationFailureTest, EveryAllocationOfAPassFailsCleanly) {
 
     if (!allocator::failed()) {  // the pass needed fewer allocations: done
       EXPECT_FALSE(threw);
-      EXPECT_EQ(canvas.ops, full);
+      EXPECT_EQ(canvas.ops(), full);
       break;
     }
     EXPECT_TRUE(threw);
     EXPECT_EQ(world.liveWrappers(), wrappersBefore);
     EXPECT_EQ(world.outOfOrderReleases(), outOfOrderBefore);
-    EXPECT_EQ(canvas.ops.size(), point.drawnBefore) << "drawn after the failure";
-    ASSERT_LE(canvas.ops.size(), full.size());
-    EXPECT_TRUE(std::equal(canvas.ops.begin(), canvas.ops.end(), full.begin()));
+    const std::vector<CanvasOp> drawn = canvas.ops();
+    EXPECT_EQ(drawn.size(), point.drawnBefore) << "drawn after the failure";
+    ASSERT_LE(drawn.size(), full.size());
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), full.begin()));
     EXPECT_EQ(drawPass(), full) << "the pass after the failure";
     if (::testing::Test::HasFailure()) break;  // one broken point tells enough
   }

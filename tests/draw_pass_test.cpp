@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
+#include "car_list_changes.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "replay_fixture.h"
 
@@ -180,21 +182,16 @@ struct ChangingList {
 class ChangingListTest : public PluginTest, public ::testing::WithParamInterface<ChangingList> {};
 
 TEST_P(ChangingListTest, CountIsAskedBeforeEveryIndex) {
-  world.scene = replayScene(GetParam().carsAtStart);
-  const pluginsdk::host::Scene grown = replayScene(GetParam().carsAfterFirstGet);
-  struct Resize final : pluginsdk::host::CallObserver {
-    pluginsdk::host::Scene* scene;
-    const pluginsdk::host::Scene* after;
-    bool done = false;
-    void onCall(Operation operation) override {
-      if (operation == Operation::Get && !done) {
-        *scene = *after;
-        done = true;
-      }
-    }
-  } resize;
-  resize.scene = &world.scene;
-  resize.after = &grown;
+  // Every driver of either list is a player of the scene; the list itself
+  // changes just before the first Get.
+  const int carsAtStart = GetParam().carsAtStart;
+  const int carsAfter = GetParam().carsAfterFirstGet;
+  world.scene = replayScene(std::max(carsAtStart, carsAfter));
+  const reference::CarList all = world.scene.event->cars;
+  world.scene.event->cars.resize(static_cast<std::size_t>(carsAtStart));
+  const reference::CarListChanges changes = {
+      {Operation::Get, 1, reference::CarList(all.begin(), all.begin() + carsAfter)}};
+  reference::CarListChanger resize(changes);
   world.setObserver(&resize);
 
   const auto ops = drawPass();
@@ -218,19 +215,20 @@ TEST_F(DrawPassTest, AFaultAtAnyCallReachesTheCallerAndLeavesNothingHeld) {
 
   for (std::uint64_t failing = 1; failing <= callsInFullPass; ++failing) {
     SCOPED_TRACE("fault at call " + std::to_string(failing));
-    canvas::RecordingCanvas canvas;
+    canvas::FrameRecorder canvas;
     world.clearCalls();
     world.failAtCall(failing);
     EXPECT_THROW(plugin.renderSettings(CanvasWrapper(canvas)), pluginsdk::host::SdkFault);
     world.failAtCall(0);
     EXPECT_EQ(wrappersLeft(), 0u);
     // What was drawn is the full pass cut off before the failing call.
-    ASSERT_LE(canvas.ops.size(), fullPanels.size());
-    EXPECT_TRUE(std::equal(canvas.ops.begin(), canvas.ops.end(), fullPanels.begin()));
+    const std::vector<CanvasOp> drawn = canvas.ops();
+    ASSERT_LE(drawn.size(), fullPanels.size());
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), fullPanels.begin()));
     std::size_t drawsMade = 0;
     for (std::size_t i = 0; i + 1 < world.calls().size(); ++i)
       drawsMade += pluginsdk::host::isDrawOperation(world.calls()[i]) ? 1 : 0;
-    EXPECT_EQ(canvas.ops.size(), drawsMade);
+    EXPECT_EQ(drawn.size(), drawsMade);
 
     EXPECT_THAT(drawPass(), ElementsAreArray(fullPanels));
   }

@@ -19,9 +19,10 @@
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
+#include "pluginsdk/host/wrapper_audit.h"
 #include "pluginsdk/plugin.h"
 #include "pluginsdk/plugin_descriptor.h"
-#include "recorded_canvas.h"
+#include "recorded_frame.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -41,14 +42,14 @@ class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.reset();
-    baseline_ = world.liveWrappers();
+    audit_.emplace(world);
     load();
   }
 
   void TearDown() override {
     unload();
     EXPECT_FALSE(LoadedModule::isLoaded(kModulePath));
-    EXPECT_EQ(world.liveWrappers(), baseline_);
+    EXPECT_EQ(audit_->leaked(), 0u);
     world.reset();
   }
 
@@ -91,7 +92,7 @@ class LoaderTest : public ::testing::Test {
     plugin->onLoad();
   }
 
-  std::size_t wrappersLeft() const { return world.liveWrappers() - baseline_; }
+  std::size_t wrappersLeft() const { return audit_->leaked(); }
   void* symbol(const char* name) const { return module_->symbol(name); }
 
   pluginsdk::host::World& world = pluginsdk::host::world();
@@ -103,7 +104,7 @@ class LoaderTest : public ::testing::Test {
  private:
   std::optional<LoadedModule> module_;
   std::weak_ptr<ManagerWrapper> managerWatch_;
-  std::size_t baseline_ = 0;
+  std::optional<pluginsdk::host::WrapperAudit> audit_;  // from SetUp, before the module loads
 };
 
 // --- The descriptor ---------------------------------------------------------
@@ -269,13 +270,12 @@ TEST_F(LoaderTest, AnSdkFaultCrossesTheModuleWithEveryWrapperReleased) {
   startPlugin();
   world.scene = replayViewingAda();
   world.clearCalls();
-  canvas::RecordingCanvas canvas;
+  canvas::FrameRecorder canvas;
   world.draw(canvas);
   const std::uint64_t callsPerPass = world.callCount();
   ASSERT_GT(callsPerPass, 10u);
-  ASSERT_FALSE(canvas.ops.empty()) << "the scene draws no panel";
-  const std::size_t wrappersBefore = wrappersLeft();
-  const std::size_t outOfOrderBefore = world.outOfOrderReleases();
+  ASSERT_FALSE(canvas.ops().empty()) << "the scene draws no panel";
+  const pluginsdk::host::WrapperAudit audit(world);
 
   for (std::uint64_t failing = 1; failing <= callsPerPass; ++failing) {
     SCOPED_TRACE("failing call " + std::to_string(failing));
@@ -288,8 +288,8 @@ TEST_F(LoaderTest, AnSdkFaultCrossesTheModuleWithEveryWrapperReleased) {
       faultAt = fault.callNumber();
     }
     EXPECT_EQ(faultAt, failing);
-    EXPECT_EQ(wrappersLeft(), wrappersBefore);
-    EXPECT_EQ(world.outOfOrderReleases(), outOfOrderBefore);
+    EXPECT_EQ(audit.leaked(), 0u);
+    EXPECT_EQ(audit.outOfOrder(), 0u);
   }
   world.failAtCall(0);
 }

@@ -32,9 +32,9 @@ TEST_F(OnLoadTest, RegistersOneDrawableThatRunsTheDrawPass) {
   EXPECT_THAT(world.calls(), ElementsAre(Operation::RegisterDrawable));
 
   world.scene = replayScene(1);
-  canvas::RecordingCanvas canvas;
+  canvas::FrameRecorder canvas;
   world.draw(canvas);
-  EXPECT_THAT(canvas.ops, ElementsAreArray(referencePanel("Ada", kAdaSettings)));
+  EXPECT_THAT(canvas.ops(), ElementsAreArray(referencePanel("Ada", kAdaSettings)));
   EXPECT_EQ(wrappersLeft(), 0u);
 }
 
@@ -57,9 +57,9 @@ TEST_F(OnLoadTest, ASecondLoadRegistersAgainAndReassignsTheModuleWideHandle) {
   EXPECT_EQ(manager.use_count(), firstBefore - 1);
 
   world.scene = replayScene(1);
-  canvas::RecordingCanvas canvas;
+  canvas::FrameRecorder canvas;
   world.draw(canvas);
-  EXPECT_THAT(canvas.ops, ElementsAreArray(expectedPanels(2, "Ada", kAdaSettings)));
+  EXPECT_THAT(canvas.ops(), ElementsAreArray(expectedPanels(2, "Ada", kAdaSettings)));
 }
 
 TEST_F(OnLoadTest, WithoutAGameItSharesTheManagerAndRegistersNothing) {

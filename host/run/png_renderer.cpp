@@ -4,11 +4,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
-#include "trace_writer.h"
+#include "shown_text.h"
 
 namespace quillmark::host {
 
@@ -19,30 +18,6 @@ namespace {
 constexpr double kFontPixels = 15.0;
 // The backdrop: a dusky arena grey-blue, plain so the panel reads clearly.
 constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
-
-// The plugin's bytes as text Cairo can draw, a mark for each odd one: bytes
-// that are not valid UTF-8 become U+FFFD as in the trace, and control
-// characters (NUL included) their Control Pictures from U+2400 on (a box in
-// fonts without them). Cairo would stop at a NUL, and text that is not UTF-8
-// puts its context in an error state that silently drops everything drawn
-// after it.
-std::string drawableText(const std::string& bytes) {
-  const std::string utf8 = nlohmann::json::parse(jsonText(bytes)).get<std::string>();
-  std::string text;
-  text.reserve(utf8.size());
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      const unsigned picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
-      text += static_cast<char>(0xE0 | (picture >> 12));
-      text += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (picture & 0x3F));
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
 
 // Plays the canvas calls onto a Cairo context: the colour and text position
 // are state that later calls use, as on the game's canvas.
@@ -69,7 +44,9 @@ class Painter {
     cairo_fill(cairo_);
   }
   void operator()(const canvas::DrawString& op) {
-    const std::string text = drawableText(op.text);
+    // Cairo stops at a NUL, and text that is not UTF-8 puts its context in
+    // an error state that silently drops everything drawn after it.
+    const std::string text = canvas::drawableText(op.text);
     cairo_save(cairo_);
     cairo_translate(cairo_, x_, y_);
     cairo_scale(cairo_, op.scaleX, op.scaleY);
@@ -96,7 +73,9 @@ class Painter {
 
 }  // namespace
 
-void renderPng(const RecordedFrame& frame, int width, int height, const std::string& path) {
+void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
+  const int width = frame.canvas.width;
+  const int height = frame.canvas.height;
   // Cairo and fontconfig keep font caches for the process's life; they are
   // let go after the surface and context, declared below, are gone, so leak checkers see none.
   struct ReleaseFontCaches {
@@ -113,7 +92,7 @@ void renderPng(const RecordedFrame& frame, int width, int height, const std::str
   cairo_paint(cairo.get());
 
   Painter painter(cairo.get());
-  for (const FrameEntry& entry : frame.entries) {
+  for (const canvas::FrameEntry& entry : frame.entries) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
   }
   if (const cairo_status_t drawing = cairo_status(cairo.get()); drawing != CAIRO_STATUS_SUCCESS) {

@@ -8,8 +8,8 @@
 
 namespace quillmark::host {
 
-// Draws `frame` at width×height canvas units, one pixel each, over a plain
+// Draws `frame` at its canvas size, one pixel a canvas unit, over a plain
 // backdrop. Throws std::runtime_error naming the file if it cannot be written.
-void renderPng(const RecordedFrame& frame, int width, int height, const std::string& path);
+void renderPng(const canvas::RecordedFrame& frame, const std::string& path);
 
 }  // namespace quillmark::host

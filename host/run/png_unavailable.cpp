@@ -5,7 +5,7 @@
 
 namespace quillmark::host {
 
-void renderPng(const RecordedFrame&, int, int, const std::string& path) {
+void renderPng(const canvas::RecordedFrame&, const std::string& path) {
   throw std::runtime_error(path + ": this build writes no pictures (--png is Linux-only)");
 }
 

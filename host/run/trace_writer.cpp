@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <system_error>
+
+#include "shown_text.h"
 
 namespace quillmark::host {
 
@@ -16,8 +17,8 @@ std::string jsonFloat(float value) {
   return std::string(text, end);
 }
 
-std::string jsonText(const std::string& bytes) {
-  return nlohmann::json(bytes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string jsonText(std::string_view bytes) {
+  return nlohmann::json(canvas::validUtf8(bytes)).dump();
 }
 
 namespace {
@@ -28,34 +29,34 @@ std::string point(std::int32_t x, std::int32_t y) {
 
 const char* boolean(bool value) { return value ? "true" : "false"; }
 
-struct OpLine {
+// Each op's arguments after its name; the line around them is the same for all.
+struct OpArguments {
   std::ostream& out;
   void operator()(const canvas::SetColor& op) const {
-    out << "[\"SetColor\"," << int{op.red} << ',' << int{op.green} << ',' << int{op.blue} << ','
-        << int{op.opacity} << "]\n";
+    out << int{op.red} << ',' << int{op.green} << ',' << int{op.blue} << ',' << int{op.opacity};
   }
+  void operator()(const canvas::SetPosition& op) const { out << point(op.x, op.y); }
   void operator()(const canvas::DrawRect& op) const {
-    out << "[\"DrawRect\"," << point(op.x1, op.y1) << ',' << point(op.x2, op.y2) << "]\n";
-  }
-  void operator()(const canvas::SetPosition& op) const {
-    out << "[\"SetPosition\"," << point(op.x, op.y) << "]\n";
+    out << point(op.x1, op.y1) << ',' << point(op.x2, op.y2);
   }
   void operator()(const canvas::DrawString& op) const {
-    out << "[\"DrawString\"," << jsonText(op.text) << ',' << jsonFloat(op.scaleX) << ','
-        << jsonFloat(op.scaleY) << ',' << boolean(op.shadow) << ',' << boolean(op.wrap) << "]\n";
+    out << jsonText(op.text) << ',' << jsonFloat(op.scaleX) << ',' << jsonFloat(op.scaleY) << ','
+        << boolean(op.shadow) << ',' << boolean(op.wrap);
   }
 };
 
 }  // namespace
 
-void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber, const RecordedFrame& frame,
-                     bool withCalls) {
+void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber,
+                     const canvas::RecordedFrame& frame, bool withCalls) {
   out << "[\"Frame\"," << frameNumber << "]\n";
-  for (const FrameEntry& entry : frame.entries) {
+  for (const canvas::FrameEntry& entry : frame.entries) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) {
-      std::visit(OpLine{out}, *op);
+      out << "[\"" << canvas::opName(*op) << "\",";
+      std::visit(OpArguments{out}, *op);
+      out << "]\n";
     } else if (withCalls) {
-      const auto& call = std::get<QueryCall>(entry);
+      const auto& call = std::get<canvas::QueryCall>(entry);
       out << "[\"Call\",\"" << pluginsdk::host::operationName(call.operation) << "\"]\n";
     }
   }

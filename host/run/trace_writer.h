@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "recorded_frame.h"
 
@@ -13,11 +14,11 @@ namespace quillmark::host {
 // (which JSON lacks) as the strings "Infinity", "-Infinity" and "NaN".
 std::string jsonFloat(float value);
 
-// A JSON string of `bytes`; bytes that are not valid UTF-8 become U+FFFD.
-std::string jsonText(const std::string& bytes);
+// A JSON string of `bytes`, shown as canvas::validUtf8 shows them.
+std::string jsonText(std::string_view bytes);
 
 // Writes ["Frame",K] and one line per entry; queries only when `withCalls`.
-void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber, const RecordedFrame& frame,
-                     bool withCalls);
+void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber,
+                     const canvas::RecordedFrame& frame, bool withCalls);
 
 }  // namespace quillmark::host

@@ -2,17 +2,29 @@
 
 #include <cstdint>
 
-#include "pluginsdk/host/world.h"
-
 namespace quillmark::host {
 
-using PluginHandle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
+namespace {
 
-PluginSession::PluginSession(const LoadedModule& module)
-    : module_(module), manager_(std::make_shared<ManagerWrapper>()) {
+using PluginHandle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
+using pluginsdk::host::world;
+
+// Drops the drawables registered from `first` on.
+void dropDrawablesFrom(std::size_t first) {
+  auto& drawables = world().drawables();
+  if (drawables.size() > first)
+    drawables.erase(drawables.begin() + static_cast<std::ptrdiff_t>(first), drawables.end());
+}
+
+}  // namespace
+
+PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::Scene& scene,
+                             canvas::CanvasSize canvas)
+    : module_(module), canvas_(canvas), manager_(std::make_shared<ManagerWrapper>()) {
+  world().reset();
+  world().scene = scene;
   manager_->owner = module.path();
-  auto& drawables = pluginsdk::host::world().drawables();
-  firstDrawable_ = drawables.size();
+  firstDrawable_ = world().drawables().size();
   const std::uintptr_t entry = module.descriptor().createEntry();
   plugin_ = *reinterpret_cast<const PluginHandle*>(entry);
   watched_ = plugin_;
@@ -25,8 +37,7 @@ PluginSession::PluginSession(const LoadedModule& module)
   try {
     plugin_->onLoad();
   } catch (...) {
-    drawables.erase(drawables.begin() + static_cast<std::ptrdiff_t>(firstDrawable_),
-                    drawables.end());
+    dropDrawablesFrom(firstDrawable_);
     plugin_.reset();
     module.descriptor().deleteEntry();
     throw;
@@ -41,9 +52,27 @@ PluginSession::~PluginSession() {
   }
 }
 
-void PluginSession::drawFrame(pluginsdk::host::CanvasSink& sink) {
-  pluginsdk::host::world().draw(sink);
+void PluginSession::showScene(const pluginsdk::host::Scene& scene) { world().scene = scene; }
+
+canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer) {
+  canvas::FrameRecorder recorder(canvas_, observer);
+  auto& w = world();
+  w.clearCalls();
+  // The recorder watches the calls for this frame only, whatever way it ends.
+  struct ObserverScope {
+    pluginsdk::host::World& world;
+    ~ObserverScope() { world.setObserver(nullptr); }
+  } scope{w};
+  w.setObserver(&recorder);
+  w.draw(recorder);
+  return recorder.take();
 }
+
+const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame() const {
+  return world().calls();
+}
+
+void PluginSession::failAtCall(std::uint64_t callNumber) { world().failAtCall(callNumber); }
 
 void PluginSession::end() {
   ended_ = true;
@@ -52,11 +81,7 @@ void PluginSession::end() {
   struct TakeDown {
     PluginSession& session;
     ~TakeDown() {
-      auto& drawables = pluginsdk::host::world().drawables();
-      if (drawables.size() > session.firstDrawable_) {
-        drawables.erase(drawables.begin() + static_cast<std::ptrdiff_t>(session.firstDrawable_),
-                        drawables.end());
-      }
+      dropDrawablesFrom(session.firstDrawable_);
       session.plugin_.reset();
       session.module_.descriptor().deleteEntry();
     }

@@ -1,28 +1,47 @@
-// One plugin's life in the host: made, given its handles, loaded, drawn, and
-// taken down again in the order the host's loader uses.
+// One plugin's life in the host over a scene: made, given its handles,
+// loaded, drawn frame by frame, and taken down again in the order the host's
+// loader uses. The one way a host program, its checks and its tests drive a
+// plugin and the simulated world it sees.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "module_loader.h"
-#include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
+#include "pluginsdk/host/world.h"
 #include "pluginsdk/plugin.h"
+#include "recorded_frame.h"
 
 namespace quillmark::host {
 
 class PluginSession {
  public:
-  // createEntry, a copy of the handle, managerHandle and gameHandle, onLoad.
-  explicit PluginSession(const LoadedModule& module);
+  // Empties the world (one session at a time uses it) and shows `scene`,
+  // drawn on a canvas of `canvas`; then createEntry, a copy of the handle,
+  // managerHandle and gameHandle, onLoad.
+  PluginSession(const LoadedModule& module, const pluginsdk::host::Scene& scene,
+                canvas::CanvasSize canvas = {});
   // Ends the session if end() was not called; errors are swallowed here.
   ~PluginSession();
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
 
-  // Calls every drawable once with a canvas over `sink`.
-  void drawFrame(pluginsdk::host::CanvasSink& sink);
+  // Shows `scene` from the next frame on.
+  void showScene(const pluginsdk::host::Scene& scene);
+
+  // Calls every drawable once and returns what was drawn, with the queries
+  // in their places. `observer`, when given, is told of every call as it is
+  // made (after it is recorded), so it may change the scene between calls.
+  canvas::RecordedFrame drawFrame(pluginsdk::host::CallObserver* observer = nullptr);
+
+  // The SDK calls of the last frame, in order.
+  const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;
+  // From the next frame on, the call with this number (1-based, counted
+  // from each frame's start) throws SdkFault; 0 makes none fail.
+  void failAtCall(std::uint64_t callNumber);
 
   // onUnload, drops the drawables this plugin registered (their code lives in
   // the module), drops the host's copy of the handle, deleteEntry.
@@ -35,6 +54,7 @@ class PluginSession {
 
  private:
   const LoadedModule& module_;
+  canvas::CanvasSize canvas_;
   std::shared_ptr<ManagerWrapper> manager_;
   std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
   std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watched_;

@@ -64,12 +64,9 @@ ProfileCameraSettings allSettings(float value) {
 
 // What the module draws for the scene, recorded in this process.
 std::vector<canvas::CanvasOp> drawnInProcess(const std::string& text) {
-  auto& world = pluginsdk::host::world();
-  world.reset();
-  world.scene = readScene(text, "bad-values.json").scene;
   const LoadedModule module(QUILLMARK_DEFAULT_PLUGIN);
-  PluginSession session(module);
-  const RecordedFrame frame = recordFrame();
+  PluginSession session(module, readScene(text, "bad-values.json").scene);
+  const canvas::RecordedFrame frame = session.drawFrame();
   session.end();
   return frame.canvasOps();
 }
@@ -114,8 +111,8 @@ TEST_P(BadValues, CanvasGetsTheExactBytesAndTheTraceStaysJson) {
   const Hostile& hostile = GetParam();
   const std::string text = sceneText(hostile.name, hostile.value);
 
-  EXPECT_THAT(drawnInProcess(text),
-              ElementsAreArray(reference::referencePanel(hostile.name, allSettings(hostile.value))));
+  EXPECT_THAT(drawnInProcess(text), ElementsAreArray(reference::referencePanel(
+                                        hostile.name, allSettings(hostile.value))));
 
   const ProgramRun run =
       runHost({"run", "--scene", scratchFile(std::string(hostile.label) + ".json", text)});

@@ -49,11 +49,12 @@ TEST(TraceWriter, TextStaysValidJson) {
 }
 
 TEST(TraceWriter, EachEntryIsOneLineInOrder) {
-  RecordedFrame frame;
-  frame.entries = {
-      QueryCall{pluginsdk::host::Operation::GetCar}, canvas::CanvasOp{canvas::SetColor{1, 2, 3, 4}},
-      canvas::CanvasOp{canvas::DrawRect{5, 6, -7, 8}}, canvas::CanvasOp{canvas::SetPosition{9, 10}},
-      canvas::CanvasOp{canvas::DrawString{"x", 2.5f, 1, false, true}}};
+  canvas::RecordedFrame frame;
+  frame.entries = {canvas::QueryCall{pluginsdk::host::Operation::GetCar},
+                   canvas::CanvasOp{canvas::SetColor{1, 2, 3, 4}},
+                   canvas::CanvasOp{canvas::DrawRect{5, 6, -7, 8}},
+                   canvas::CanvasOp{canvas::SetPosition{9, 10}},
+                   canvas::CanvasOp{canvas::DrawString{"x", 2.5f, 1, false, true}}};
   std::ostringstream withCalls;
   writeTraceFrame(withCalls, 4, frame, true);
   EXPECT_EQ(withCalls.str(),

@@ -92,32 +92,29 @@ GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index) {
 
   if (!chance(random, 0.1)) scene.camera = pluginsdk::host::Camera{someHandle()};
   if (!chance(random, 0.1)) {
-    const int cars = std::uniform_int_distribution<int>(0, 8)(random);
-    for (int i = 0; i < cars; ++i) {
+    reference::CarList cars;
+    const int count = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int i = 0; i < count; ++i) {
       if (chance(random, 0.15)) {
-        made.cars.pool.emplace_back(std::nullopt);
+        cars.emplace_back(std::nullopt);
       } else {
-        made.cars.pool.emplace_back(pluginsdk::host::Car{someHandle()});
+        cars.emplace_back(pluginsdk::host::Car{someHandle()});
       }
     }
     if (chance(random, 0.3)) {
+      // Before each of the first few Count calls the list is a part of the
+      // whole of some length; after the last, it stays as it is.
       const int changes = std::uniform_int_distribution<int>(1, 10)(random);
       for (int i = 0; i < changes; ++i) {
-        made.cars.lengths.push_back(
-            std::uniform_int_distribution<std::size_t>(0, made.cars.pool.size())(random));
+        const auto length = std::uniform_int_distribution<std::size_t>(0, cars.size())(random);
+        made.carChanges.push_back(
+            {pluginsdk::host::Operation::Count, static_cast<std::uint64_t>(i + 1),
+             reference::CarList(cars.begin(), cars.begin() + static_cast<std::ptrdiff_t>(length))});
       }
     }
-    scene.event = pluginsdk::host::ReplayEvent{made.cars.pool};
+    scene.event = pluginsdk::host::ReplayEvent{std::move(cars)};
   }
   return made;
-}
-
-void CarListChanger::onCall(pluginsdk::host::Operation operation) {
-  if (operation != pluginsdk::host::Operation::Count) return;
-  auto& event = pluginsdk::host::world().scene.event;
-  if (!event) return;
-  const std::size_t length = cars_.lengthAt(countCalls_++);
-  event->cars.assign(cars_.pool.begin(), cars_.pool.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 }  // namespace quillmark::host

@@ -1,16 +1,16 @@
 #include "validator.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check_process.h"
+#include "checks.h"
+#include "child_process.h"
+#include "report.h"
 #include "report_output.h"
-#include "validator_checks.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -22,21 +22,38 @@ namespace quillmark::host {
 
 namespace {
 
-struct Check {
-  const char* name;
-  CheckBody run;
-};
+// The check's body run here: the failure message, or empty when it passes.
+// Exceptions of any kind are failures; a crash ends the process.
+std::string failureOf(const Check& check, const ValidateOptions& options) {
+  try {
+    check.run(options.plugin, options.seed);
+    return "";
+  } catch (const std::exception& error) {
+    const std::string text = error.what();
+    return text.empty() ? "failed" : text;
+  } catch (...) {
+    return "a non-standard exception reached the host";
+  }
+}
 
-constexpr Check kChecks[] = {
-    {"descriptor", &checkDescriptor},  {"create-delete", &checkCreateDelete},
-    {"load-unload", &checkLoadUnload}, {"faults", &checkFaults},
-    {"scenes", &checkScenes},
-};
+CheckResult runHere(const Check& check, const ValidateOptions& options) {
+  const std::string failure = failureOf(check, options);
+  return {std::string(check.name), failure.empty() ? Outcome::Passed : Outcome::Failed, failure,
+          ""};
+}
 
-CheckResult runInProcess(const Check& check, const ValidateOptions& options) {
-  CheckResult result{check.name, Outcome::Failed, runCheckHere(check.run, options)};
-  if (result.message.empty()) result.outcome = Outcome::Passed;
-  return result;
+// The child's side: the check run in it, and its report in the one form
+// every platform's child gives.
+ChildTask childTask(const Check& check, const ValidateOptions& options) {
+  ChildTask task;
+  task.body = [&check, &options] {
+    const CheckResult result = runHere(check, options);
+    std::ostringstream report;
+    writeJsonReport(report, options.plugin, options.seed, {result});
+    return ChildTask::Report{report.str(), result.outcome == Outcome::Passed ? 0 : 1};
+  };
+  task.commandLine = checkCommandLine(thisProgram(), options, check.name) + " --in-process --json";
+  return task;
 }
 
 // The program's path as a shell word: as it is when nothing in it needs
@@ -55,11 +72,6 @@ std::string programWord(const std::string& path) {
   return path;
 }
 
-std::string reproduceLine(const ValidateOptions& options, const std::string& check) {
-  return programWord(options.program) + " validate --plugin " + commandLineWord(options.plugin) +
-         " --seed " + std::to_string(options.seed) + " --check " + check;
-}
-
 bool onTerminal() {
 #if defined(_WIN32)
   return _isatty(_fileno(stderr)) != 0;
@@ -74,10 +86,11 @@ bool onTerminal() {
 class ProgressLine {
  public:
   ProgressLine() : shown_(onTerminal()) {}
-  void show(std::size_t number, std::size_t count, const char* name) {
+  void show(std::size_t number, std::size_t count, std::string_view name) {
     if (!shown_) return;
     clear();
-    text_ = "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + name + "...";
+    text_ = "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + std::string(name) +
+            "...";
     std::cerr << '\r' << text_ << std::flush;
   }
   void clear() {
@@ -93,91 +106,51 @@ class ProgressLine {
 
 }  // namespace
 
-const char* outcomeText(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Passed:
-      return "passed";
-    case Outcome::Failed:
-      return "failed";
-    case Outcome::Crashed:
-      return "crashed";
-    case Outcome::TimedOut:
-      return "timed out";
-  }
-  return "?";
-}
+bool isCheckName(std::string_view name) { return checkNamed(name) != nullptr; }
 
-std::string runCheckHere(CheckBody body, const ValidateOptions& options) {
-  try {
-    body(options.plugin, options.seed);
-    return "";
-  } catch (const std::exception& error) {
-    const std::string text = error.what();
-    return text.empty() ? "failed" : text;
-  } catch (...) {
-    return "a non-standard exception reached the host";
-  }
-}
-
-bool isCheckName(std::string_view name) {
-  for (const Check& check : kChecks) {
-    if (name == check.name) return true;
-  }
-  return false;
+std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
+                             std::string_view check) {
+  return programWord(program) + " validate --plugin " + commandLineWord(options.plugin) +
+         " --seed " + std::to_string(options.seed) + " --check " + std::string(check);
 }
 
 int validate(const ValidateOptions& options) {
   std::vector<const Check*> chosen;
-  for (const Check& check : kChecks) {
+  for (const Check& check : allChecks()) {
     if (options.only.empty() || options.only == check.name) chosen.push_back(&check);
   }
   if (options.inProcess) endProcessOnCrash();
   std::ostream& out = takeStandardOutputForReport();
   ProgressLine progress;
   std::vector<CheckResult> results;
-  int passed = 0;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
-    progress.show(i + 1, chosen.size(), chosen[i]->name);
-    results.push_back(options.inProcess
-                          ? runInProcess(*chosen[i], options)
-                          : runCheckInChild(chosen[i]->name, chosen[i]->run, options));
+    const Check& check = *chosen[i];
+    progress.show(i + 1, chosen.size(), check.name);
+    CheckResult result =
+        options.inProcess
+            ? runHere(check, options)
+            : judgeChild(check.name,
+                         runInChild(childTask(check, options), options.timeLimitSeconds),
+                         options.timeLimitSeconds);
+    if (result.outcome != Outcome::Passed)
+      result.reproduce = checkCommandLine(options.program, options, check.name);
     progress.clear();
-    const CheckResult& result = results.back();
-    if (result.outcome == Outcome::Passed) ++passed;
     if (!options.json) {
-      out << result.name << ": " << outcomeText(result.outcome);
-      if (!result.message.empty()) out << ": " << result.message;
-      out << "\n";
-      if (result.outcome != Outcome::Passed) {
-        out << "  reproduce: " << reproduceLine(options, result.name) << "\n";
-      }
+      writeResultLines(out, result);
       out << std::flush;
     }
+    results.push_back(std::move(result));
   }
-  const int failed = static_cast<int>(results.size()) - passed;
   if (options.json) {
-    nlohmann::json report;
-    report["plugin"] = options.plugin;
-    report["seed"] = options.seed;
-    report["checks"] = nlohmann::json::array();
-    for (const CheckResult& result : results) {
-      nlohmann::json each;
-      each["name"] = result.name;
-      each["result"] = outcomeText(result.outcome);
-      each["message"] = result.message;
-      if (result.outcome != Outcome::Passed) {
-        each["reproduce"] = reproduceLine(options, result.name);
-      }
-      report["checks"].push_back(each);
-    }
-    report["passed"] = passed;
-    report["failed"] = failed;
-    out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    writeJsonReport(out, options.plugin, options.seed, results);
   } else {
-    out << passed << " passed, " << failed << " failed\n";
+    writeCountLine(out, results);
   }
   out.flush();
-  return failed == 0 ? 0 : 1;
+  for (const CheckResult& result : results) {
+    if (result.outcome != Outcome::Passed) return 1;
+  }
+  return 0;
 }
 
 }  // namespace quillmark::host

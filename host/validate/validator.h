@@ -22,6 +22,11 @@ struct ValidateOptions {
 
 bool isCheckName(std::string_view name);
 
+// The command line that runs one check alone, with `program` as the program:
+// what a failed check's report shows, and how a Windows child is started.
+std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
+                             std::string_view check);
+
 // Runs the checks; returns the exit status: 0 when all pass, 1 otherwise.
 int validate(const ValidateOptions& options);
 

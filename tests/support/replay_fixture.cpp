@@ -33,20 +33,19 @@ void PluginTest::SetUp() {
   world.reset();
   plugin.gameHandle = std::make_shared<GameWrapper>();
   plugin.managerHandle = manager;
-  baseline_ = world.liveWrappers();
-  outOfOrderBaseline_ = world.outOfOrderReleases();
+  audit_.emplace(world);
 }
 
 void PluginTest::TearDown() {
-  EXPECT_EQ(world.outOfOrderReleases(), outOfOrderBaseline_) << "wrappers released out of order";
+  EXPECT_EQ(audit_->outOfOrder(), 0u) << "wrappers released out of order";
   world.reset();
 }
 
 std::vector<CanvasOp> PluginTest::drawPass() {
-  canvas::RecordingCanvas canvas;
+  canvas::FrameRecorder canvas;
   world.clearCalls();
   plugin.renderSettings(CanvasWrapper(canvas));
-  return canvas.ops;
+  return canvas.ops();
 }
 
 std::vector<std::string> PluginTest::callNames() const {
@@ -61,6 +60,6 @@ std::size_t PluginTest::callsOf(Operation operation) const {
       std::count(world.calls().begin(), world.calls().end(), operation));
 }
 
-std::size_t PluginTest::wrappersLeft() const { return world.liveWrappers() - baseline_; }
+std::size_t PluginTest::wrappersLeft() const { return audit_->leaked(); }
 
 }  // namespace quillmark::test

@@ -6,21 +6,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Quillmark.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"
-#include "recorded_canvas.h"
+#include "pluginsdk/host/wrapper_audit.h"
+#include "recorded_frame.h"
 #include "reference_panel.h"
 
 namespace quillmark::test {
 
 using canvas::CanvasOp;
+using pluginsdk::host::Operation;
 using reference::printfFixed;
 using reference::referencePanel;
-using pluginsdk::host::Operation;
 
 constexpr std::uint64_t kAda = 0x100;      // the viewed player
 constexpr std::uint64_t kNobody = 0xdead;  // a handle naming no player
@@ -55,8 +57,7 @@ class PluginTest : public ::testing::Test {
   Quillmark plugin;
 
  private:
-  std::size_t baseline_ = 0;
-  std::size_t outOfOrderBaseline_ = 0;
+  std::optional<pluginsdk::host::WrapperAudit> audit_;  // from the end of SetUp
 };
 
 }  // namespace quillmark::test

@@ -1,15 +1,16 @@
-#include "validator_checks.h"
+#include "checks.h"
 
 #include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "module_loader.h"
-#include "reference_frame.h"
 #include "plugin_session.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
+#include "pluginsdk/host/wrapper_audit.h"
 #include "recorded_frame.h"
+#include "reference_frame.h"
 #include "scene_generator.h"
 #include "scene_reader.h"
 
@@ -21,7 +22,15 @@ constexpr int kCreateDeleteCycles = 300;
 constexpr int kLoadUnloadCycles = 100;
 constexpr std::uint64_t kGeneratedScenes = 400;
 
-using pluginsdk::host::world;
+using pluginsdk::host::WrapperAudit;
+
+constexpr Check kChecks[] = {
+    {"descriptor", &checkDescriptor},  {"create-delete", &checkCreateDelete},
+    {"load-unload", &checkLoadUnload}, {"faults", &checkFaults},
+    {"scenes", &checkScenes},
+};
+
+bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
 
 void require(bool ok, const std::string& message) {
   if (!ok) throw CheckFailed(message);
@@ -64,6 +73,15 @@ bool isVersionText(const char* text) {
 
 }  // namespace
 
+std::span<const Check> allChecks() { return kChecks; }
+
+const Check* checkNamed(std::string_view name) {
+  for (const Check& check : kChecks) {
+    if (check.name == name) return &check;
+  }
+  return nullptr;
+}
+
 void checkDescriptor(const std::string& plugin, std::uint64_t) {
   const LoadedModule module(plugin, LoadedModule::BuildCheck::Skip);
   const PluginDescriptor& d = module.descriptor();
@@ -90,23 +108,21 @@ void checkDescriptor(const std::string& plugin, std::uint64_t) {
 
 void checkCreateDelete(const std::string& plugin, std::uint64_t) {
   const LoadedModule module(plugin);
-  world().reset();
-  world().scene = defaultScene().scene;
-  const std::size_t baseline = world().liveWrappers();
+  const pluginsdk::host::Scene scene = defaultScene().scene;
+  const WrapperAudit audit;
   std::vector<canvas::CanvasOp> first;
   for (int cycle = 0; cycle < kCreateDeleteCycles; ++cycle) {
     const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
     std::vector<canvas::CanvasOp> drawn;
     {
-      PluginSession session(module);
-      drawn = recordFrame().canvasOps();
+      PluginSession session(module, scene);
+      drawn = session.drawFrame().canvasOps();
       session.end();
       require(session.pluginObjectGone(), when + ": the plugin object is still alive");
     }
-    require(world().liveWrappers() == baseline,
-            when + ": " + std::to_string(world().liveWrappers() - baseline) +
-                " wrapper(s) still alive");
-    require(world().drawables().empty(), when + ": drawables left registered");
+    require(audit.leaked() == 0,
+            when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
+    require(!drawablesLeft(), when + ": drawables left registered");
     if (cycle == 0) first = drawn;
     const std::string changed = difference(first, drawn);
     require(changed.empty(), when + ": the frame differs from the first cycle's: " + changed);
@@ -114,64 +130,55 @@ void checkCreateDelete(const std::string& plugin, std::uint64_t) {
 }
 
 void checkLoadUnload(const std::string& plugin, std::uint64_t) {
-  world().reset();
-  world().scene = defaultScene().scene;
-  const std::size_t baseline = world().liveWrappers();
+  const pluginsdk::host::Scene scene = defaultScene().scene;
+  const WrapperAudit audit;
   for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
     const std::string when = "after load/unload cycle " + std::to_string(cycle + 1);
     std::weak_ptr<ManagerWrapper> manager;
     {
       const LoadedModule module(plugin);
-      PluginSession session(module);
+      PluginSession session(module, scene);
       manager = session.manager();
-      recordFrame();
+      session.drawFrame();
       session.end();
     }
     require(manager.expired(), when + ": the module still shares the manager");
-    require(world().drawables().empty(), when + ": drawables left registered");
-    require(world().liveWrappers() == baseline,
-            when + ": " + std::to_string(world().liveWrappers() - baseline) +
-                " wrapper(s) still alive");
+    require(!drawablesLeft(), when + ": drawables left registered");
+    require(audit.leaked() == 0,
+            when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
   }
 }
 
 void checkFaults(const std::string& plugin, std::uint64_t) {
   const LoadedModule module(plugin);
-  auto& w = world();
-  w.reset();
-  w.scene = defaultScene().scene;
-  PluginSession session(module);
-  w.clearCalls();
-  const std::vector<canvas::CanvasOp> complete = recordFrame().canvasOps();
-  const std::uint64_t calls = w.callCount();
+  PluginSession session(module, defaultScene().scene);
+  const std::vector<canvas::CanvasOp> complete = session.drawFrame().canvasOps();
+  const std::uint64_t calls = session.callsOfLastFrame().size();
   require(calls > 0, "a pass over the default scene makes no SDK call");
-  const std::size_t liveBefore = w.liveWrappers();
-  const std::size_t outOfOrderBefore = w.outOfOrderReleases();
+  const WrapperAudit audit;
   for (std::uint64_t n = 1; n <= calls; ++n) {
-    w.clearCalls();
-    w.failAtCall(n);
+    session.failAtCall(n);
     bool reached = false;
     std::string other;
     try {
-      recordFrame();
+      session.drawFrame();
     } catch (const pluginsdk::host::SdkFault& fault) {
       reached = fault.callNumber() == n;
     } catch (const std::exception& error) {
       other = error.what();
     }
-    w.failAtCall(0);
+    session.failAtCall(0);
+    const auto& made = session.callsOfLastFrame();
     const std::string at =
         "fault at call " + std::to_string(n) + " (" +
-        std::string(n <= w.calls().size() ? pluginsdk::host::operationName(w.calls()[n - 1])
-                                          : "never made") +
+        std::string(n <= made.size() ? pluginsdk::host::operationName(made[n - 1]) : "never made") +
         ")";
     require(other.empty(), at + ": the host got another exception instead: " + other);
     require(reached, at + ": the fault did not reach the host");
-    require(w.liveWrappers() == liveBefore,
-            at + ": " + std::to_string(w.liveWrappers() - liveBefore) + " wrapper(s) left alive");
-    require(w.outOfOrderReleases() == outOfOrderBefore, at + ": wrappers released out of order");
-    w.clearCalls();
-    const std::string changed = difference(complete, recordFrame().canvasOps());
+    require(audit.leaked() == 0,
+            at + ": " + std::to_string(audit.leaked()) + " wrapper(s) left alive");
+    require(audit.outOfOrder() == 0, at + ": wrappers released out of order");
+    const std::string changed = difference(complete, session.drawFrame().canvasOps());
     require(changed.empty(), at + ": the next pass is not complete: " + changed);
   }
   session.end();
@@ -179,21 +186,20 @@ void checkFaults(const std::string& plugin, std::uint64_t) {
 
 void checkScenes(const std::string& plugin, std::uint64_t seed) {
   const LoadedModule module(plugin);
-  auto& w = world();
-  w.reset();
-  PluginSession session(module);
-  const std::size_t liveBefore = w.liveWrappers();
+  PluginSession session(module, pluginsdk::host::Scene{});
+  const WrapperAudit audit;
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
     const GeneratedScene generated = generateScene(seed, index);
-    w.scene = generated.scene;
-    const std::vector<canvas::CanvasOp> expected = reference::expectedFrame(generated.scene, generated.cars);
-    CarListChanger changer(generated.cars);
-    const std::vector<canvas::CanvasOp> drawn = recordFrame(&changer).canvasOps();
+    session.showScene(generated.scene);
+    const std::vector<canvas::CanvasOp> expected =
+        reference::expectedFrame(generated.scene, generated.carChanges);
+    reference::CarListChanger changer(generated.carChanges);
+    const std::vector<canvas::CanvasOp> drawn = session.drawFrame(&changer).canvasOps();
     const std::string where =
         "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
     const std::string changed = difference(expected, drawn);
     require(changed.empty(), where + ": " + changed);
-    require(w.liveWrappers() == liveBefore, where + ": wrappers left alive");
+    require(audit.leaked() == 0, where + ": wrappers left alive");
   }
   session.end();
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quillmark::host {
 
@@ -13,6 +15,16 @@ class CheckFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+struct Check {
+  std::string_view name;  // as --check takes it and reports print it
+  void (*run)(const std::string& plugin, std::uint64_t seed);
+};
+
+// Every check, in the order they run.
+std::span<const Check> allChecks();
+// The check of that name, or null.
+const Check* checkNamed(std::string_view name);
 
 // Descriptor fields: interface build, zero padding, texts, entry points.
 void checkDescriptor(const std::string& plugin, std::uint64_t seed);

@@ -1,18 +1,15 @@
-// Windows: there is no fork, so each check runs in a new copy of this program,
-// started on that one check with --in-process --json. The child's report comes
-// back through a pipe; a crash shows in its exit status as the exception code.
+// Windows: there is no fork, so the child is a new run of this program, whose
+// report comes back through a pipe; a crash shows in its exit status as the
+// exception code.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <thread>
 
-#include "check_process.h"
+#include "child_process.h"
 
 namespace quillmark::host {
-
-namespace {
 
 std::string thisProgram() {
   std::string path(MAX_PATH, '\0');
@@ -26,6 +23,8 @@ std::string thisProgram() {
     path.resize(path.size() * 2);
   }
 }
+
+namespace {
 
 // Closes a handle when it goes out of scope.
 struct OwnedHandle {
@@ -78,49 +77,6 @@ std::string hex(DWORD value) {
   return text;
 }
 
-// What the child's exit status and report say about the check.
-void judge(DWORD status, const std::string& report, CheckResult& result) {
-  if ((status & 0xF0000000u) == 0xC0000000u) {
-    result.outcome = Outcome::Crashed;
-    result.message = "the child process ended with exception " + hex(status) + " (" +
-                     exceptionName(status) + ")";
-    return;
-  }
-  if (status == 3) {  // what the C runtime's abort() ends a process with
-    result.outcome = Outcome::Crashed;
-    result.message = "the child process aborted (exit status 3)";
-    return;
-  }
-  // The child's report, when it finished: {"checks": [{"result": …, "message": …}], …}
-  const nlohmann::json parsed = nlohmann::json::parse(report, nullptr, false);
-  const nlohmann::json* check = nullptr;
-  if (parsed.is_object() && parsed.contains("checks") && parsed["checks"].is_array() &&
-      parsed["checks"].size() == 1 && parsed["checks"][0].is_object()) {
-    check = &parsed["checks"][0];
-  }
-  const auto field = [check](const char* key) {
-    return check != nullptr && check->contains(key) && (*check)[key].is_string()
-               ? (*check)[key].get<std::string>()
-               : std::string();
-  };
-  const std::string outcome = field("result");
-  if (outcome == "passed") {
-    // A memory checker, say, may change the status of a check that passed.
-    result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
-    if (status != 0) {
-      result.message = "the check passed, but the child process then exited with status " +
-                       std::to_string(status);
-    }
-  } else if (outcome == "failed") {
-    result.outcome = Outcome::Failed;
-    result.message = field("message");
-  } else {
-    result.outcome = Outcome::Failed;
-    result.message = "the child process exited with status " + std::to_string(status) +
-                     " before the check finished";
-  }
-}
-
 }  // namespace
 
 // As the C runtime splits a command line again: in double quotes, with
@@ -155,23 +111,16 @@ void endProcessOnCrash() {
   });
 }
 
-CheckResult runCheckInChild(const char* name, CheckBody, const ValidateOptions& options) {
-  CheckResult result{name, Outcome::Failed, ""};
-  const std::string program = thisProgram();
-  if (program.empty()) {
-    result.message = "could not find this program's file to start a child process";
-    return result;
-  }
-  std::string commandLine =
-      commandLineWord(program) + " validate --plugin " + commandLineWord(options.plugin) +
-      " --seed " + std::to_string(options.seed) + " --check " + name + " --in-process --json";
+ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
+  ChildEnd end;
+  std::string commandLine = task.commandLine;
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
-    result.message = "could not make a pipe for the child";
-    return result;
+    end.description = "could not make a pipe for the child";
+    return end;
   }
   OwnedHandle reading(readEnd);
   OwnedHandle writing(writeEnd);
@@ -187,9 +136,9 @@ CheckResult runCheckInChild(const char* name, CheckBody, const ValidateOptions& 
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &started)) {
-    result.message =
+    end.description =
         "could not start a child process (Windows error " + std::to_string(GetLastError()) + ")";
-    return result;
+    return end;
   }
   OwnedHandle process(started.hProcess);
   OwnedHandle thread(started.hThread);
@@ -198,14 +147,14 @@ CheckResult runCheckInChild(const char* name, CheckBody, const ValidateOptions& 
   writing.handle = nullptr;
 
   // Read while waiting, so that a long report cannot block the child.
-  std::string report;
-  std::thread reader([&report, readEnd] {
+  std::thread reader([&end, readEnd] {
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) report.append(buffer, n);
+    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+      end.report.append(buffer, n);
   });
-  const DWORD limitMs = static_cast<DWORD>(
-      std::min<unsigned long long>(options.timeLimitSeconds * 1000ull, INFINITE - 1));
+  const DWORD limitMs =
+      static_cast<DWORD>(std::min<unsigned long long>(timeLimitSeconds * 1000ull, INFINITE - 1));
   const bool timedOut = WaitForSingleObject(process.handle, limitMs) == WAIT_TIMEOUT;
   if (timedOut) {
     TerminateProcess(process.handle, 1);
@@ -214,14 +163,23 @@ CheckResult runCheckInChild(const char* name, CheckBody, const ValidateOptions& 
   reader.join();
 
   if (timedOut) {
-    result.outcome = Outcome::TimedOut;
-    result.message = "no result within " + std::to_string(options.timeLimitSeconds) + " s";
-    return result;
+    end.how = ChildEnd::How::TimedOut;
+    return end;
   }
   DWORD status = 0;
   GetExitCodeProcess(process.handle, &status);
-  judge(status, report, result);
-  return result;
+  if ((status & 0xF0000000u) == 0xC0000000u) {
+    end.how = ChildEnd::How::Crashed;
+    end.description = "the child process ended with exception " + hex(status) + " (" +
+                      exceptionName(status) + ")";
+  } else if (status == 3) {  // what the C runtime's abort() ends a process with
+    end.how = ChildEnd::How::Crashed;
+    end.description = "the child process aborted (exit status 3)";
+  } else {
+    end.how = ChildEnd::How::Exited;
+    end.status = status;
+  }
+  return end;
 }
 
 }  // namespace quillmark::host

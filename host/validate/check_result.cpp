@@ -1,0 +1,70 @@
+#include "check_result.h"
+
+#include "report.h"
+
+namespace quillmark::host {
+
+namespace {
+
+constexpr Outcome kOutcomes[] = {Outcome::Passed, Outcome::Failed, Outcome::Crashed,
+                                 Outcome::TimedOut};
+
+}  // namespace
+
+const char* outcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Passed:
+      return "passed";
+    case Outcome::Failed:
+      return "failed";
+    case Outcome::Crashed:
+      return "crashed";
+    case Outcome::TimedOut:
+      return "timed out";
+  }
+  return "?";
+}
+
+std::optional<Outcome> outcomeNamed(std::string_view text) {
+  for (Outcome outcome : kOutcomes) {
+    if (text == outcomeText(outcome)) return outcome;
+  }
+  return std::nullopt;
+}
+
+CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds) {
+  CheckResult result{std::string(name), Outcome::Failed, "", ""};
+  switch (end.how) {
+    case ChildEnd::How::NotStarted:
+      result.message = end.description;
+      return result;
+    case ChildEnd::How::TimedOut:
+      result.outcome = Outcome::TimedOut;
+      result.message = "no result within " + std::to_string(timeLimitSeconds) + " s";
+      return result;
+    case ChildEnd::How::Crashed:
+      result.outcome = Outcome::Crashed;
+      result.message = end.description;
+      return result;
+    case ChildEnd::How::Exited:
+      break;
+  }
+  const std::optional<CheckResult> said = checkInReport(end.report);
+  const std::string status = std::to_string(end.status);
+  if (said && said->outcome == Outcome::Passed) {
+    // A memory checker, say, may change the status of a check that passed.
+    if (end.status == 0) {
+      result.outcome = Outcome::Passed;
+    } else {
+      result.message = "the check passed, but the child process then exited with status " + status;
+    }
+  } else if (said && said->outcome == Outcome::Failed) {
+    result.message = said->message;
+  } else {
+    result.message =
+        "the child process exited with status " + status + " before the check finished";
+  }
+  return result;
+}
+
+}  // namespace quillmark::host

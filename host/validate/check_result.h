@@ -1,0 +1,43 @@
+// What one check of `validate` came to, the same whether it ran in this
+// process or in a child on any platform, and how a child hands it back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmark::host {
+
+enum class Outcome { Passed, Failed, Crashed, TimedOut };
+
+// "passed", "failed", "crashed" or "timed out".
+const char* outcomeText(Outcome outcome);
+std::optional<Outcome> outcomeNamed(std::string_view text);
+
+struct CheckResult {
+  std::string name;  // the check's name, as --check takes it
+  Outcome outcome = Outcome::Failed;
+  std::string message;    // why it did not pass; empty when it passed
+  std::string reproduce;  // the command line that runs it alone; empty when it passed
+};
+
+// How a check's child process ended, as its platform tells it.
+struct ChildEnd {
+  enum class How {
+    Exited,      // by itself, with `status`
+    Crashed,     // by a signal or an exception, which `description` names
+    TimedOut,    // stopped at the time limit
+    NotStarted,  // `description` says why
+  };
+  How how = How::NotStarted;
+  unsigned long status = 0;
+  std::string description;
+  std::string report;  // what the child wrote: the JSON report of its one check
+};
+
+// The one judge of a check run in a child: its result from how the child
+// ended and what it reported. A check passes only when its child said so
+// and then exited with status 0.
+CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds);
+
+}  // namespace quillmark::host

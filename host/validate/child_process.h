@@ -1,0 +1,43 @@
+// Running one check in a child process of its own, so that a plugin that
+// crashes or hangs is reported as such and the validator goes on. The
+// platform's part only: start the child, wait for it within the time limit,
+// stop it, and describe how it ended. What that means for the check is
+// judged in one place for every platform (judgeChild).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "check_result.h"
+
+namespace quillmark::host {
+
+// What a child does, in the form each platform can start it in: POSIX forks
+// and calls `body`, which returns the report text and the child's exit
+// status; Windows, which cannot fork, starts `commandLine`, a run of this
+// program that prints the same report.
+struct ChildTask {
+  struct Report {
+    std::string text;
+    int exitStatus;
+  };
+  std::function<Report()> body;
+  std::string commandLine;
+};
+
+// Runs the task in a child process, allowing it `timeLimitSeconds`.
+ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds);
+
+// This program's own file, to start it again; empty when it cannot be told.
+std::string thisProgram();
+
+// `text` as one word of a command line in this platform's shell, quoted so
+// that the program started reads it back unchanged.
+std::string commandLineWord(const std::string& text);
+
+// In a process that runs checks itself (--in-process): a crash ends the
+// process at once with a status that names it, rather than waiting on a
+// crash dialog or debugger. Does nothing where that is already so.
+void endProcessOnCrash();
+
+}  // namespace quillmark::host
