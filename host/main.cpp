@@ -1,20 +1,27 @@
 // quillmark-host: loads a plugin module as the host does and runs it over a
 // replay scene (run), shows its descriptor (info), or checks how it behaves
-// (validate).
+// (validate). This file is the command line; each command's work lives in
+// its own folder.
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "checks.h"
 #include "module_loader.h"
+#include "pluginsdk/plugin_descriptor.h"
 #include "run_command.h"
 #include "scene_reader.h"
+#include "standard_output.h"
+#include "thrown.h"
 #include "trace_writer.h"
 #include "validator.h"
 
@@ -27,132 +34,253 @@ namespace {
 
 using namespace quillmark::host;
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadInput = 2;
+// Exit statuses.
+constexpr int kSucceeded = 0;
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+
+constexpr std::uint64_t kMostFrames = 1'000'000;
 constexpr std::uint64_t kLongestTimeLimit = 24 * 60 * 60;
 
-constexpr char kUsage[] =
-    "usage:\n"
-    "  quillmark-host run [--plugin PATH] [--scene FILE] [--frames N] [--trace FILE|-]\n"
-    "                     [--calls] [--png FILE]\n"
-    "      Loads the module, draws N frames (default 1) of the scene (default: the\n"
-    "      built-in 3-versus-3 replay viewing \"Ada\") and writes the draw trace as JSON\n"
-    "      Lines. Without --trace and --png it prints the last frame's trace. --calls\n"
-    "      adds the plugin's SDK queries in their places. --png writes the last frame\n"
-    "      as a picture (Linux builds only).\n"
-    "  quillmark-host info [--plugin PATH]\n"
-    "      Prints the module's descriptor as one JSON object.\n"
-    "  quillmark-host validate [--plugin PATH] [--seed S] [--json] [--check NAME]\n"
-    "                          [--time-limit SECONDS] [--in-process]\n"
-    "      Checks the module's descriptor, lifecycle, fault handling and drawing, each\n"
-    "      check in a child process with a time limit (default 60 s); exits 0 when all\n"
-    "      pass, 1 otherwise. --in-process runs them in this process instead (for a\n"
-    "      debugger): a crash or hang of the module is then the validator's own.\n"
-    "The default PATH is the Quillmark module of this build:\n  " QUILLMARK_DEFAULT_PLUGIN
-    "\n"
-    "Exit status 2: bad command line, scene file or module.\n";
+const char kVersion[] = "quillmark-host " QUILLMARK_VERSION;
 
+bool isCommand(std::string_view word) {
+  return word == "run" || word == "info" || word == "validate";
+}
+
+// A command line that cannot be run; the message names what was wrong.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The arguments after the command, as options with or without a value.
-class Options {
- public:
-  Options(int argc, char** argv, int first) {
-    for (int i = first; i < argc; ++i) args_.emplace_back(argv[i]);
-  }
-  bool flag(const std::string& name) {
-    for (std::size_t i = 0; i < args_.size(); ++i) {
-      if (args_[i] == name) {
-        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
-      }
-    }
-    return false;
-  }
-  std::optional<std::string> value(const std::string& name) {
-    for (std::size_t i = 0; i < args_.size(); ++i) {
-      if (args_[i] != name) continue;
-      if (i + 1 >= args_.size()) throw UsageError(name + " needs a value");
-      std::string result = args_[i + 1];
-      args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i),
-                  args_.begin() + static_cast<std::ptrdiff_t>(i + 2));
-      return result;
-    }
-    return std::nullopt;
-  }
-  std::uint64_t number(const std::string& name, std::uint64_t fallback) {
-    const auto text = value(name);
-    if (!text) return fallback;
-    std::size_t used = 0;
-    std::uint64_t result = 0;
+// Text as it appears in a message: quoted, with anything odd escaped, so the
+// message stays one line.
+std::string shown(const std::string& text) { return jsonText(text); }
+
+// A whole number as the user typed it: digits only (no sign, no spaces), in
+// [least, most].
+std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t least,
+                          std::uint64_t most) {
+  const std::string range =
+      "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  bool digits = !text.empty() && text.size() <= 20;
+  for (const char c : text) digits = digits && c >= '0' && c <= '9';
+  std::uint64_t value = 0;
+  if (digits) {
     try {
-      result = std::stoull(*text, &used);
+      value = std::stoull(text);
     } catch (const std::exception&) {
-      used = 0;
+      digits = false;  // past 2^64
     }
-    if (used == 0 || used != text->size() || (*text)[0] == '-') {
-      throw UsageError(name + ": expected a whole number, got \"" + *text + "\"");
-    }
-    return result;
   }
-  void finish() const {
-    if (!args_.empty()) throw UsageError("unknown argument \"" + args_.front() + "\"");
-  }
-
- private:
-  std::vector<std::string> args_;
-};
-
-int runCommand(Options& options) {
-  RunOptions run;
-  run.plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
-  run.sceneFile = options.value("--scene");
-  run.frames = options.number("--frames", 1);
-  run.tracePath = options.value("--trace");
-  run.withCalls = options.flag("--calls");
-  run.pngPath = options.value("--png");
-  options.finish();
-  if (run.frames < 1) throw UsageError("--frames: at least one frame");
-  return quillmark::host::run(run);
+  if (!digits || value < least || value > most)
+    throw UsageError(option + ": expected " + range + ", got " + shown(text));
+  return value;
 }
+
+// Refuses a value that looks like an option (`--trace --calls` is a slip,
+// not a file named "--calls"); "-" alone is standard input or output.
+CLI::Validator notAnOption() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (value.empty()) return "is empty";
+        if (value.size() > 1 && value[0] == '-')
+          return "the value " + shown(value) + " looks like an option (write ./" + value +
+                 " for a file of that name)";
+        return "";
+      },
+      "", "not an option");
+}
+
+// --plugin PATH or the module as the one argument; the default otherwise.
+struct PluginChoice {
+  std::string option;
+  std::string argument;
+  void addTo(CLI::App& command) {
+    command
+        .add_option("--plugin", option, "The plugin module (default: " QUILLMARK_DEFAULT_PLUGIN ")")
+        ->type_name("PATH")
+        ->check(notAnOption());
+    command
+        .add_option("PLUGIN", argument,
+                    "The plugin module, as --plugin; after -- it may "
+                    "start with a dash")
+        ->type_name("PATH");
+  }
+  std::string path() const {
+    if (!option.empty() && !argument.empty())
+      throw UsageError("the module is named twice, by --plugin and as an argument");
+    if (!argument.empty()) return argument;
+    return option.empty() ? QUILLMARK_DEFAULT_PLUGIN : option;
+  }
+};
 
 std::string textOrNull(const char* text) { return text == nullptr ? "null" : jsonText(text); }
 
-int infoCommand(Options& options) {
-  const std::string plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
-  options.finish();
+int infoCommand(const std::string& plugin) {
+  std::ostream& out = takeStandardOutput();
   const LoadedModule module(plugin, LoadedModule::BuildCheck::Skip);
   const PluginDescriptor& d = module.descriptor();
-  std::cout << "{\"apiBuild\":" << d.apiBuild
-            << ",\"sourceFileName\":" << textOrNull(d.sourceFileName)
-            << ",\"pluginClass\":" << textOrNull(d.pluginClass)
-            << ",\"displayName\":" << textOrNull(d.displayName)
-            << ",\"versionText\":" << textOrNull(d.versionText) << ",\"typeFlags\":" << d.typeFlags
-            << "}\n";
-  return 0;
+  out << "{\"apiBuild\":" << d.apiBuild << ",\"sourceFileName\":" << textOrNull(d.sourceFileName)
+      << ",\"pluginClass\":" << textOrNull(d.pluginClass)
+      << ",\"displayName\":" << textOrNull(d.displayName)
+      << ",\"versionText\":" << textOrNull(d.versionText) << ",\"typeFlags\":" << d.typeFlags
+      << "}\n";
+  finishStandardOutput();
+  return kSucceeded;
 }
 
-int validateCommand(Options& options, const char* program) {
-  ValidateOptions settings;
-  settings.program = program;
-  settings.plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
-  settings.seed = options.number("--seed", settings.seed);
-  settings.json = options.flag("--json");
-  settings.only = options.value("--check").value_or("");
-  const std::uint64_t timeLimit = options.number("--time-limit", settings.timeLimitSeconds);
-  settings.inProcess = options.flag("--in-process");
-  options.finish();
-  if (timeLimit < 1 || timeLimit > kLongestTimeLimit) {
-    throw UsageError("--time-limit: between 1 and " + std::to_string(kLongestTimeLimit) +
-                     " seconds");
+std::string checkList() {
+  std::string list;
+  for (const Check& check : allChecks()) {
+    list += "\n  " + std::string(check.name);
   }
-  settings.timeLimitSeconds = static_cast<unsigned>(timeLimit);
-  if (!settings.only.empty() && !isCheckName(settings.only)) {
-    throw UsageError("--check: no check named \"" + settings.only + "\"");
+  return list;
+}
+
+// Parses the command line and runs the command; throws UsageError and the
+// commands' own errors.
+int runCommandLine(int argc, char** argv) {
+  CLI::App app(
+      "Loads a plugin module as the game-mod host does: runs it over replay scenes, "
+      "shows its descriptor, or validates how it behaves.\n"
+      "Exit status: 0 success, 1 failure, 2 bad command line, scene file or module.",
+      "quillmark-host");
+  app.set_version_flag("--version", std::string(kVersion) + " (plugin interface build " +
+                                        std::to_string(kPluginApiBuild) + ")");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  // run
+  CLI::App* runApp = app.add_subcommand(
+      "run",
+      "Loads the module, draws N frames of the scene and writes the draw trace as JSON Lines. "
+      "Without --trace and --png it prints the last frame's trace. Output files are written "
+      "whole or not at all: a failed run leaves them as they were.");
+  PluginChoice runPlugin;
+  runPlugin.addTo(*runApp);
+  std::string sceneFile;
+  std::string frames = "1";
+  std::string tracePath;
+  std::string pngPath;
+  bool withCalls = false;
+  runApp
+      ->add_option("--scene", sceneFile,
+                   "A scene file (default: the built-in 3-versus-3 replay viewing \"Ada\"); - "
+                   "reads standard input")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  runApp->add_option("--frames", frames, "How many frames, 1 to " + std::to_string(kMostFrames))
+      ->type_name("N")
+      ->default_str("1");
+  runApp->add_option("--trace", tracePath, "Writes every frame's trace; - for standard output")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  runApp->add_flag("--calls", withCalls, "Adds the plugin's SDK queries in their places");
+  runApp
+      ->add_option("--png", pngPath,
+#if defined(_WIN32)
+                   "Writes the last frame as a picture (not in this Windows build)")
+#else
+                   "Writes the last frame as a picture")
+#endif
+      ->type_name("FILE")
+      ->check(notAnOption());
+
+  // info
+  CLI::App* infoApp =
+      app.add_subcommand("info", "Prints the module's descriptor as one JSON object.");
+  PluginChoice infoPlugin;
+  infoPlugin.addTo(*infoApp);
+
+  // validate
+  CLI::App* validateApp = app.add_subcommand(
+      "validate",
+      "Checks the module's descriptor, lifecycle, fault handling and drawing, each check in a "
+      "child process with a time limit; exits 0 when all pass, 1 otherwise. The checks:" +
+          checkList());
+  PluginChoice validatePlugin;
+  validatePlugin.addTo(*validateApp);
+  std::string seed = "1";
+  std::string timeLimit = "60";
+  std::string only;
+  bool json = false;
+  bool inProcess = false;
+  validateApp->add_option("--seed", seed, "Seed of the generated scenes")
+      ->type_name("S")
+      ->default_str("1");
+  validateApp->add_flag("--json", json, "Prints the report as one JSON object");
+  std::vector<std::string> checkNames;
+  for (const Check& check : allChecks()) checkNames.emplace_back(check.name);
+  validateApp->add_option("--check", only, "Runs only this check")
+      ->type_name("NAME")
+      ->check(CLI::Validator(
+          [&checkNames](std::string& name) -> std::string {
+            for (const std::string& each : checkNames) {
+              if (name == each) return "";
+            }
+            return "no check named " + shown(name);
+          },
+          "", "a check's name"));
+  validateApp
+      ->add_option("--time-limit", timeLimit,
+                   "Seconds each check may take, 1 to " + std::to_string(kLongestTimeLimit))
+      ->type_name("SECONDS")
+      ->default_str("60");
+  validateApp->add_flag("--in-process", inProcess,
+                        "Runs the checks in this process (for a debugger): a crash or hang of "
+                        "the module is then the validator's own");
+
+  // CLI11 would take an unknown command for a stray argument.
+  if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1]))
+    throw UsageError("unknown command " + shown(argv[1]));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    if (app.get_subcommands().empty()) {
+      std::cout << app.help();
+    } else {
+      std::cout << app.get_subcommands().front()->help("quillmark-host");
+    }
+    finishStandardOutput();
+    return kSucceeded;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << "\n";
+    finishStandardOutput();
+    return kSucceeded;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
   }
-  return validate(settings);
+
+  if (runApp->parsed()) {
+    RunOptions options;
+    options.plugin = runPlugin.path();
+    if (!sceneFile.empty()) options.sceneFile = sceneFile;
+    options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
+    if (!tracePath.empty()) options.tracePath = tracePath;
+    if (!pngPath.empty()) options.pngPath = pngPath;
+    options.withCalls = withCalls;
+    return run(options);
+  }
+  if (infoApp->parsed()) return infoCommand(infoPlugin.path());
+  ValidateOptions options;
+  options.program = argv[0];
+  options.plugin = validatePlugin.path();
+  options.seed = wholeNumber("--seed", seed, 0, std::numeric_limits<std::uint64_t>::max());
+  options.timeLimitSeconds =
+      static_cast<unsigned>(wholeNumber("--time-limit", timeLimit, 1, kLongestTimeLimit));
+  options.json = json;
+  options.only = only;
+  options.inProcess = inProcess;
+  return validate(options);
+}
+
+// The command the user gave, for a pointer to its help.
+std::string commandOf(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (isCommand(argv[i])) return " " + std::string(argv[i]);
+  }
+  return "";
 }
 
 }  // namespace
@@ -164,28 +292,27 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   try {
-    if (argc < 2) throw UsageError("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    Options options(argc, argv, 2);
-    if (command == "run") return runCommand(options);
-    if (command == "info") return infoCommand(options);
-    if (command == "validate") return validateCommand(options, argv[0]);
-    throw UsageError("unknown command \"" + command + "\"");
+    return runCommandLine(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << "quillmark-host: " << error.what() << "\n" << kUsage;
-    return kExitBadInput;
+    const std::string command = commandOf(argc, argv);
+    std::cerr << "quillmark-host" << command << ": " << error.what() << " (see `quillmark-host"
+              << command << " --help`)\n";
+    return kBadInput;
   } catch (const SceneError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
-    return kExitBadInput;
+    return kBadInput;
   } catch (const ModuleError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
-    return kExitBadInput;
+    return kBadInput;
+  } catch (const ModuleStillRunning& error) {
+    // The module's code may still run: no static destructor of it may.
+    std::cerr << "quillmark-host: " << error.what() << std::endl;
+    std::_Exit(kFailed);
   } catch (const std::exception& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
-    return kExitFailed;
+    return kFailed;
+  } catch (...) {
+    std::cerr << "quillmark-host: " << describeCurrentException() << "\n";
+    return kFailed;
   }
 }

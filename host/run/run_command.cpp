@@ -1,50 +1,133 @@
 #include "run_command.h"
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
+#include <memory>
+#include <optional>
 
+#include "module_activity.h"
 #include "module_loader.h"
 #include "plugin_session.h"
 #include "png_renderer.h"
+#include "progress_line.h"
+#include "replaced_file.h"
 #include "scene_reader.h"
+#include "standard_output.h"
+#include "threads.h"
+#include "thrown.h"
 #include "trace_writer.h"
 
 namespace quillmark::host {
 
-int run(const RunOptions& options) {
-  const SceneFile scene = options.sceneFile ? readSceneFile(*options.sceneFile) : defaultScene();
+namespace {
 
-  std::ofstream traceFile;
-  std::ostream* trace = nullptr;
-  if (options.tracePath) {
-    if (*options.tracePath == "-") {
-      trace = &std::cout;
-    } else {
-      traceFile.open(*options.tracePath, std::ios::binary);
-      if (!traceFile)
-        throw std::runtime_error(*options.tracePath + ": cannot write the trace file");
-      trace = &traceFile;
-    }
+using Clock = std::chrono::steady_clock;
+
+// "frame K of N" on a terminal, once a run has taken more than a moment.
+class FrameProgress {
+ public:
+  explicit FrameProgress(std::uint64_t frames) : frames_(frames) {}
+  void at(std::uint64_t frame) {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(100))
+      return;
+    shown_ = now;
+    line_.show("frame " + std::to_string(frame + 1) + " of " + std::to_string(frames_));
   }
 
-  const LoadedModule module(options.plugin);
+ private:
+  std::uint64_t frames_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point shown_{};
+  ProgressLine line_;
+};
+
+// The trace's destination: a file that replaces its target only whole, or
+// standard output.
+class TraceOutput {
+ public:
+  explicit TraceOutput(const std::string& path) {
+    if (path == "-") {
+      out_ = &takeStandardOutput();
+      return;
+    }
+    file_.emplace(path);
+    stream_.open(file_->path(), std::ios::binary | std::ios::trunc);
+    if (!stream_) throw OutputError(path + ": cannot write the trace");
+    out_ = &stream_;
+  }
+  std::ostream& stream() { return *out_; }
+  void finish() {
+    if (!file_) return;
+    stream_.flush();
+    stream_.close();
+    if (!stream_) throw OutputError(file_->target() + ": could not write the whole trace");
+    file_->commit();
+  }
+
+ private:
+  std::optional<ReplacedFile> file_;
+  std::ofstream stream_;
+  std::ostream* out_ = nullptr;
+};
+
+}  // namespace
+
+int run(const RunOptions& options) {
+  // Whatever the module prints stays out of the trace and the program's
+  // own output.
+  std::ostream& out = takeStandardOutput();
+  if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
+  if (options.pngPath) checkOutputPath(*options.pngPath);
+  const SceneFile scene = options.sceneFile ? readSceneFile(*options.sceneFile) : defaultScene();
+
+  const std::size_t threadsBefore = threadCount();
+  LoadedModule module(options.plugin);
+  std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
   {
     PluginSession session(module, scene.scene, {scene.canvasWidth, scene.canvasHeight});
+    // Opened only now that the scene is read and the module loaded, so that
+    // neither can cost the user an existing file.
+    if (options.tracePath) trace.emplace(*options.tracePath);
+    FrameProgress progress(options.frames);
     for (std::uint64_t k = 0; k < options.frames; ++k) {
-      last = session.drawFrame();
-      if (trace != nullptr) writeTraceFrame(*trace, k, last, options.withCalls);
+      progress.at(k);
+      try {
+        last = session.drawFrame();
+      } catch (...) {
+        const std::string thrown = describeCurrentException();
+        // The take-down happens whatever it throws; the first throw is told.
+        try {
+          session.end();
+        } catch (...) {
+        }
+        throw ModuleFault(options.plugin + ": " + phaseText(Phase::Frame, k) + " threw " + thrown);
+      }
+      if (trace) writeTraceFrame(trace->stream(), k, last, options.withCalls);
     }
     session.end();
   }
-  if (!options.tracePath && !options.pngPath)
-    writeTraceFrame(std::cout, options.frames - 1, last, options.withCalls);
-  if (options.pngPath) renderPng(last, *options.pngPath);
-  if (trace != nullptr) trace->flush();
-  if (trace == &traceFile && !traceFile) {
-    throw std::runtime_error(*options.tracePath + ": could not write the whole trace");
+  // A thread the module started and left running would run unmapped code
+  // once the module is closed: it stays loaded, and the run fails.
+  const std::size_t threadsAfter = threadCount();
+  if (threadsAfter > threadsBefore) {
+    module.leaveOpen();
+    throw ModuleStillRunning(options.plugin + ": " + std::to_string(threadsAfter - threadsBefore) +
+                             " thread(s) it started still run after it was taken down; the "
+                             "module is left loaded and nothing is written");
   }
+
+  if (!options.tracePath && !options.pngPath)
+    writeTraceFrame(out, options.frames - 1, last, options.withCalls);
+  if (options.pngPath) {
+    ReplacedFile picture(*options.pngPath);
+    renderPng(last, picture.path());
+    picture.commit();
+  }
+  if (trace) trace->finish();
+  finishStandardOutput();
   return 0;
 }
 

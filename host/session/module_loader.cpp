@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "module_activity.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -68,7 +70,10 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check) : path_(pa
     throw ModuleError(path + ": is a directory, not a plugin module");
   }
   std::string error;
-  handle_ = openLibrary(path, error);
+  {
+    const ModuleActivity activity(path, Phase::Load);
+    handle_ = openLibrary(path, error);
+  }
   if (handle_ == nullptr) throw ModuleError(path + ": not a loadable module: " + error);
   descriptor_ = static_cast<const PluginDescriptor*>(findSymbol(handle_, "exports"));
   if (descriptor_ == nullptr) {
@@ -87,6 +92,12 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check) : path_(pa
   }
 }
 
-LoadedModule::~LoadedModule() { closeLibrary(handle_); }
+LoadedModule::~LoadedModule() {
+  if (handle_ == nullptr) return;  // left open
+  const ModuleActivity activity(path_, Phase::Unload);
+  closeLibrary(handle_);
+}
+
+void LoadedModule::leaveOpen() noexcept { handle_ = nullptr; }
 
 }  // namespace quillmark::host

@@ -31,6 +31,10 @@ class LoadedModule {
   LoadedModule& operator=(const LoadedModule&) = delete;
 
   const PluginDescriptor& descriptor() const noexcept { return *descriptor_; }
+
+  // Keeps the module mapped for the rest of the process, for when code of
+  // it may still run (a thread it left behind).
+  void leaveOpen() noexcept;
   const std::string& path() const noexcept { return path_; }
 
  private:

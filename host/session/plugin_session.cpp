@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "module_activity.h"
+#include "thrown.h"
+
 namespace quillmark::host {
 
 namespace {
@@ -25,7 +28,13 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
   world().scene = scene;
   manager_->owner = module.path();
   firstDrawable_ = world().drawables().size();
-  const std::uintptr_t entry = module.descriptor().createEntry();
+  std::uintptr_t entry = 0;
+  try {
+    const ModuleActivity activity(module.path(), Phase::CreateEntry);
+    entry = module.descriptor().createEntry();
+  } catch (...) {
+    throw ModuleFault(module.path() + ": createEntry threw " + describeCurrentException());
+  }
   plugin_ = *reinterpret_cast<const PluginHandle*>(entry);
   watched_ = plugin_;
   if (!plugin_) {
@@ -35,12 +44,13 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
   plugin_->managerHandle = manager_;
   plugin_->gameHandle = std::make_shared<GameWrapper>();
   try {
+    const ModuleActivity activity(module.path(), Phase::OnLoad);
     plugin_->onLoad();
   } catch (...) {
-    dropDrawablesFrom(firstDrawable_);
-    plugin_.reset();
-    module.descriptor().deleteEntry();
-    throw;
+    const std::string thrown = describeCurrentException();
+    ended_ = true;
+    takeDown();
+    throw ModuleFault(module.path() + ": onLoad threw " + thrown);
   }
 }
 
@@ -64,6 +74,7 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
     ~ObserverScope() { world.setObserver(nullptr); }
   } scope{w};
   w.setObserver(&recorder);
+  const ModuleActivity activity(module_.path(), Phase::Frame, framesDrawn_++);
   w.draw(recorder);
   return recorder.take();
 }
@@ -75,18 +86,32 @@ const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame()
 void PluginSession::failAtCall(std::uint64_t callNumber) { world().failAtCall(callNumber); }
 
 void PluginSession::end() {
+  if (ended_) return;
   ended_ = true;
   // Whatever onUnload does, the rest of the take-down must happen, or code of
   // the module would outlive it.
-  struct TakeDown {
-    PluginSession& session;
-    ~TakeDown() {
-      dropDrawablesFrom(session.firstDrawable_);
-      session.plugin_.reset();
-      session.module_.descriptor().deleteEntry();
-    }
-  } takeDown{*this};
-  plugin_->onUnload();
+  std::string thrown;
+  try {
+    const ModuleActivity activity(module_.path(), Phase::OnUnload);
+    plugin_->onUnload();
+  } catch (...) {
+    thrown = "onUnload threw " + describeCurrentException();
+  }
+  const std::string lastThrown = takeDown();
+  if (thrown.empty()) thrown = lastThrown;
+  if (!thrown.empty()) throw ModuleFault(module_.path() + ": " + thrown);
+}
+
+std::string PluginSession::takeDown() {
+  dropDrawablesFrom(firstDrawable_);
+  plugin_.reset();
+  try {
+    const ModuleActivity activity(module_.path(), Phase::DeleteEntry);
+    module_.descriptor().deleteEntry();
+  } catch (...) {
+    return "deleteEntry threw " + describeCurrentException();
+  }
+  return "";
 }
 
 }  // namespace quillmark::host

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "module_loader.h"
@@ -21,7 +22,8 @@ class PluginSession {
  public:
   // Empties the world (one session at a time uses it) and shows `scene`,
   // drawn on a canvas of `canvas`; then createEntry, a copy of the handle,
-  // managerHandle and gameHandle, onLoad.
+  // managerHandle and gameHandle, onLoad. What the module throws reaches the
+  // caller as a ModuleFault, with the plugin taken down again.
   PluginSession(const LoadedModule& module, const pluginsdk::host::Scene& scene,
                 canvas::CanvasSize canvas = {});
   // Ends the session if end() was not called; errors are swallowed here.
@@ -33,8 +35,9 @@ class PluginSession {
   void showScene(const pluginsdk::host::Scene& scene);
 
   // Calls every drawable once and returns what was drawn, with the queries
-  // in their places. `observer`, when given, is told of every call as it is
-  // made (after it is recorded), so it may change the scene between calls.
+  // in their places. Frames are numbered from 0, as the trace numbers them. `observer`, when given,
+  // is told of every call as it is made (after it is recorded), so it may change the scene between
+  // calls.
   canvas::RecordedFrame drawFrame(pluginsdk::host::CallObserver* observer = nullptr);
 
   // The SDK calls of the last frame, in order.
@@ -44,7 +47,9 @@ class PluginSession {
   void failAtCall(std::uint64_t callNumber);
 
   // onUnload, drops the drawables this plugin registered (their code lives in
-  // the module), drops the host's copy of the handle, deleteEntry.
+  // the module), drops the host's copy of the handle, deleteEntry: all of it
+  // whatever the module throws, which then reaches the caller as a
+  // ModuleFault naming the first throw. Later calls do nothing.
   void end();
 
   // After end(): whether the plugin object is gone; and
@@ -53,12 +58,16 @@ class PluginSession {
   std::weak_ptr<ManagerWrapper> manager() const noexcept { return manager_; }
 
  private:
+  // All of end() after onUnload; what deleteEntry threw, or empty.
+  std::string takeDown();
+
   const LoadedModule& module_;
   canvas::CanvasSize canvas_;
   std::shared_ptr<ManagerWrapper> manager_;
   std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
   std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watched_;
   std::size_t firstDrawable_ = 0;
+  std::uint64_t framesDrawn_ = 0;
   bool ended_ = false;
 };
 

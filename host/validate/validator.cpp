@@ -9,14 +9,9 @@
 
 #include "checks.h"
 #include "child_process.h"
+#include "progress_line.h"
 #include "report.h"
-#include "report_output.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "standard_output.h"
 
 namespace quillmark::host {
 
@@ -72,38 +67,6 @@ std::string programWord(const std::string& path) {
   return path;
 }
 
-bool onTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-// On a terminal, a line on standard error naming the check that runs, rubbed
-// out before its result is printed. Plain carriage returns and spaces, which
-// every console understands.
-class ProgressLine {
- public:
-  ProgressLine() : shown_(onTerminal()) {}
-  void show(std::size_t number, std::size_t count, std::string_view name) {
-    if (!shown_) return;
-    clear();
-    text_ = "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + std::string(name) +
-            "...";
-    std::cerr << '\r' << text_ << std::flush;
-  }
-  void clear() {
-    if (!shown_ || text_.empty()) return;
-    std::cerr << '\r' << std::string(text_.size(), ' ') << '\r' << std::flush;
-    text_.clear();
-  }
-
- private:
-  bool shown_;
-  std::string text_;
-};
-
 }  // namespace
 
 bool isCheckName(std::string_view name) { return checkNamed(name) != nullptr; }
@@ -120,12 +83,13 @@ int validate(const ValidateOptions& options) {
     if (options.only.empty() || options.only == check.name) chosen.push_back(&check);
   }
   if (options.inProcess) endProcessOnCrash();
-  std::ostream& out = takeStandardOutputForReport();
+  std::ostream& out = takeStandardOutput();
   ProgressLine progress;
   std::vector<CheckResult> results;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const Check& check = *chosen[i];
-    progress.show(i + 1, chosen.size(), check.name);
+    progress.show("[" + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) + "] " +
+                  std::string(check.name) + "...");
     CheckResult result =
         options.inProcess
             ? runHere(check, options)

@@ -1,0 +1,102 @@
+#include "replaced_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "standard_output.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quillmark::host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(const std::string& target, const std::string& why) {
+  throw OutputError(target + ": cannot write: " + why);
+}
+
+int currentProcess() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+// Creates a file of that name that did not exist; -1 with errno otherwise.
+int createNew(const std::string& path) {
+#if defined(_WIN32)
+  return _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  return open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+}
+
+void closeFile(int fd) {
+#if defined(_WIN32)
+  _close(fd);
+#else
+  close(fd);
+#endif
+}
+
+bool isOtherThanRegularFile(const std::string& target) {
+  std::error_code error;
+  const fs::file_status status = fs::status(target, error);
+  return !error && fs::exists(status) && !fs::is_regular_file(status);
+}
+
+}  // namespace
+
+void checkOutputPath(const std::string& target) {
+  std::error_code error;
+  if (fs::is_directory(target, error)) fail(target, "it is a directory");
+  const fs::path folder = fs::path(target).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, error))
+    fail(target, "no folder " + folder.string());
+}
+
+ReplacedFile::ReplacedFile(std::string target) : target_(std::move(target)) {
+  checkOutputPath(target_);
+  if (isOtherThanRegularFile(target_)) {
+    path_ = target_;
+    return;
+  }
+  for (int attempt = 0;; ++attempt) {
+    path_ = target_ + ".tmp-" + std::to_string(currentProcess()) + "-" + std::to_string(attempt);
+    const int fd = createNew(path_);
+    if (fd >= 0) {
+      closeFile(fd);
+      pending_ = true;
+      return;
+    }
+    if (errno != EEXIST || attempt >= 100) fail(target_, std::strerror(errno));
+  }
+}
+
+ReplacedFile::~ReplacedFile() {
+  if (pending_) std::remove(path_.c_str());
+}
+
+void ReplacedFile::commit() {
+  if (!pending_) return;
+  std::error_code error;
+  fs::rename(path_, target_, error);
+  if (error) fail(target_, error.message());
+  pending_ = false;
+}
+
+}  // namespace quillmark::host

@@ -1,0 +1,171 @@
+#include "module_activity.h"
+
+#include <atomic>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace quillmark::host {
+
+namespace {
+
+// The line's start, "quillmark-host: MODULE crashed in PHASE", made when the
+// activity is noted; a crash handler may only copy it out.
+constexpr std::size_t kLineSize = 2048;
+char activityLine[kLineSize];
+std::atomic<bool> activityNoted{false};
+
+// Control characters and the like in the module's path are shown escaped, so
+// the line stays one line.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+void note(const std::string& line) {
+  activityNoted = false;
+  const std::size_t length = std::min(line.size(), kLineSize - 1);
+  std::memcpy(activityLine, line.data(), length);
+  activityLine[length] = '\0';
+  activityNoted = !line.empty();
+}
+
+#if defined(_WIN32)
+void writeError(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+}
+
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  if (activityNoted) {
+    char codeText[16] = "0x";
+    for (int i = 0; i < 8; ++i) codeText[2 + i] = "0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
+    codeText[10] = '\0';
+    writeError(activityLine);
+    writeError(": exception ");
+    writeError(codeText);
+    writeError("\n");
+  }
+  // No crash dialog and no debugger: the process ends with the code.
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void installReporter() {
+  static const bool installed = [] {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(reportCrash);
+    return true;
+  }();
+  (void)installed;
+}
+#else
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction previousActions[std::size(kCrashSignals)];
+
+const char* signalText(int signal) {
+  switch (signal) {
+    case SIGSEGV:
+      return "signal 11 (Segmentation fault)";
+    case SIGBUS:
+      return "signal 7 (Bus error)";
+    case SIGILL:
+      return "signal 4 (Illegal instruction)";
+    case SIGFPE:
+      return "signal 8 (Floating point exception)";
+    case SIGABRT:
+      return "signal 6 (Aborted)";
+  }
+  return "a signal";
+}
+
+void writeError(const char* text) {
+  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+// Says where, puts back what handled the signal before (the default, or a
+// sanitizer's), and lets the signal take its course: a fault happens again
+// as the instruction is retried, and a signal that was sent is sent again.
+void reportCrash(int signal, siginfo_t* info, void*) {
+  if (activityNoted) {
+    writeError(activityLine);
+    writeError(": ");
+    writeError(signalText(signal));
+    writeError("\n");
+  }
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+  }
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+void installReporter() {
+  static const bool installed = [] {
+    // Its own stack, so that a stack overflow in the module is told too.
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = reportCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
+      sigaction(kCrashSignals[i], &action, &previousActions[i]);
+    return true;
+  }();
+  (void)installed;
+}
+#endif
+
+}  // namespace
+
+std::string phaseText(Phase phase, std::uint64_t frame) {
+  switch (phase) {
+    case Phase::Load:
+      return "load";
+    case Phase::CreateEntry:
+      return "createEntry";
+    case Phase::OnLoad:
+      return "onLoad";
+    case Phase::Frame:
+      return "frame " + std::to_string(frame);
+    case Phase::OnUnload:
+      return "onUnload";
+    case Phase::DeleteEntry:
+      return "deleteEntry";
+    case Phase::Unload:
+      return "unload";
+  }
+  return "?";
+}
+
+ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
+    : previous_(activityNoted ? activityLine : "") {
+  installReporter();
+  note("quillmark-host: " + printable(module) + " crashed in " + phaseText(phase, frame));
+}
+
+ModuleActivity::~ModuleActivity() { note(previous_); }
+
+}  // namespace quillmark::host

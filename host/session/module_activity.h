@@ -1,0 +1,39 @@
+// What the host is doing with which module, so that a crash in the module's
+// code is named in one line ("quillmark-host: plugins/x.so crashed in frame 3:
+// signal 11 (Segmentation fault)") before the crash takes its course. The
+// module runs in the host's process, as in the real host, so a crash in it
+// ends the process; the user is still told where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillmark::host {
+
+enum class Phase {
+  Load,         // the system loader maps it and runs its static constructors
+  CreateEntry,  // its createEntry makes the plugin object
+  OnLoad,
+  Frame,  // its drawables draw a frame
+  OnUnload,
+  DeleteEntry,  // its deleteEntry lets the plugin object go
+  Unload,       // the system loader runs its static destructors and unmaps it
+};
+
+// "onLoad", "frame 3" and so on.
+std::string phaseText(Phase phase, std::uint64_t frame = 0);
+
+// Installs the crash reporter (once) and notes what is done with `module`
+// from now on until the scope ends, when what was noted before comes back.
+class ModuleActivity {
+ public:
+  ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame = 0);
+  ~ModuleActivity();
+  ModuleActivity(const ModuleActivity&) = delete;
+  ModuleActivity& operator=(const ModuleActivity&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace quillmark::host
