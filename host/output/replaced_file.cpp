@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,36 @@ void closeFile(int fd) {
 #endif
 }
 
+// The temporary files not yet renamed or removed, kept where a signal
+// handler can reach them without allocating.
+constexpr std::size_t kMostPending = 8;
+constexpr std::size_t kLongestPath = 4096;
+char pendingPaths[kMostPending][kLongestPath];
+volatile sig_atomic_t pendingUsed[kMostPending];
+
+int notePending(const std::string& path) {
+  if (path.size() >= kLongestPath) return -1;
+  for (std::size_t i = 0; i < kMostPending; ++i) {
+    if (pendingUsed[i]) continue;
+    std::memcpy(pendingPaths[i], path.c_str(), path.size() + 1);
+    pendingUsed[i] = 1;
+    return static_cast<int>(i);
+  }
+  return -1;  // past the few a run writes: removed normally, not on a crash
+}
+
+void forgetPending(int slot) {
+  if (slot >= 0) pendingUsed[slot] = 0;
+}
+
+#if !defined(_WIN32)
+void removeAndEnd(int signal) {
+  removePendingFiles();
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+#endif
+
 bool isOtherThanRegularFile(const std::string& target) {
   std::error_code error;
   const fs::file_status status = fs::status(target, error);
@@ -81,6 +112,7 @@ ReplacedFile::ReplacedFile(std::string target) : target_(std::move(target)) {
     if (fd >= 0) {
       closeFile(fd);
       pending_ = true;
+      slot_ = notePending(path_);
       return;
     }
     if (errno != EEXIST || attempt >= 100) fail(target_, std::strerror(errno));
@@ -88,7 +120,9 @@ ReplacedFile::ReplacedFile(std::string target) : target_(std::move(target)) {
 }
 
 ReplacedFile::~ReplacedFile() {
-  if (pending_) std::remove(path_.c_str());
+  if (!pending_) return;
+  std::remove(path_.c_str());
+  forgetPending(slot_);
 }
 
 void ReplacedFile::commit() {
@@ -97,6 +131,33 @@ void ReplacedFile::commit() {
   fs::rename(path_, target_, error);
   if (error) fail(target_, error.message());
   pending_ = false;
+  forgetPending(slot_);
+}
+
+void removePendingFiles() noexcept {
+  for (std::size_t i = 0; i < kMostPending; ++i) {
+    if (pendingUsed[i]) {
+#if defined(_WIN32)
+      _unlink(pendingPaths[i]);
+#else
+      unlink(pendingPaths[i]);
+#endif
+    }
+  }
+}
+
+void removePendingFilesOnInterrupt() {
+#if !defined(_WIN32)
+  for (int each : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    sigaction(each, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // as the user's shell asked
+    struct sigaction action {};
+    action.sa_handler = removeAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(each, &action, nullptr);
+  }
+#endif
 }
 
 }  // namespace quillmark::host

@@ -30,10 +30,19 @@ class ReplacedFile {
   std::string target_;
   std::string path_;
   bool pending_ = false;  // a temporary file waits to be renamed or removed
+  int slot_ = -1;         // where a crash handler finds it
 };
 
 // Throws OutputError when `target` cannot become an output file at all: a
 // directory, or in a folder that does not exist. Opens nothing.
 void checkOutputPath(const std::string& target);
+
+// Removes the temporary files of every ReplacedFile not yet committed. Safe
+// to call from a signal handler, for when the process ends by a crash.
+void removePendingFiles() noexcept;
+
+// From now on an interrupt or termination (SIGINT, SIGTERM, SIGHUP) removes
+// the pending temporary files before it ends the process.
+void removePendingFilesOnInterrupt();
 
 }  // namespace quillmark::host

@@ -78,6 +78,10 @@ int run(const RunOptions& options) {
   // Whatever the module prints stays out of the trace and the program's
   // own output.
   std::ostream& out = takeStandardOutput();
+  // Neither a crash in the module nor an interrupt leaves a half-written
+  // file beside the user's.
+  setCrashCleanup(&removePendingFiles);
+  removePendingFilesOnInterrupt();
   if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
   if (options.pngPath) checkOutputPath(*options.pngPath);
   const SceneFile scene = options.sceneFile ? readSceneFile(*options.sceneFile) : defaultScene();

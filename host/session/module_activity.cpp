@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kLineSize = 2048;
 char activityLine[kLineSize];
 std::atomic<bool> activityNoted{false};
+void (*crashCleanup)() noexcept = nullptr;
 
 // Control characters and the like in the module's path are shown escaped, so
 // the line stays one line.
@@ -64,6 +65,7 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
     writeError(codeText);
     writeError("\n");
   }
+  if (crashCleanup != nullptr) crashCleanup();
   // No crash dialog and no debugger: the process ends with the code.
   TerminateProcess(GetCurrentProcess(), code);
   return EXCEPTION_EXECUTE_HANDLER;
@@ -112,6 +114,7 @@ void reportCrash(int signal, siginfo_t* info, void*) {
     writeError(signalText(signal));
     writeError("\n");
   }
+  if (crashCleanup != nullptr) crashCleanup();
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     if (kCrashSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
   }
@@ -139,6 +142,8 @@ void installReporter() {
 #endif
 
 }  // namespace
+
+void setCrashCleanup(void (*cleanup)() noexcept) { crashCleanup = cleanup; }
 
 std::string phaseText(Phase phase, std::uint64_t frame) {
   switch (phase) {

@@ -20,6 +20,10 @@ enum class Phase {
   Unload,       // the system loader runs its static destructors and unmaps it
 };
 
+// Called by the crash reporter, after it has said where, before the crash
+// takes its course; it may only do what a signal handler may.
+void setCrashCleanup(void (*cleanup)() noexcept);
+
 // "onLoad", "frame 3" and so on.
 std::string phaseText(Phase phase, std::uint64_t frame = 0);
 

@@ -1,8 +1,12 @@
 // POSIX: the child is a fork of this process. It writes its report to a pipe
 // and exits; the parent reads the pipe while it waits, so that a long report
-// cannot block the child.
+// cannot block the child. The child leads a process group of its own, which
+// is stopped whole when the check ends, at the time limit, and when the
+// validator is interrupted or terminated, so that nothing a module forks
+// outlives `validate`.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +37,48 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
+// The process group of the check that runs now, for the signal handlers.
+volatile sig_atomic_t runningGroup = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The validator is being interrupted or terminated: the check's group goes
+// with it, then the signal takes its usual course.
+void stopGroupAndEnd(int signal) {
+  if (runningGroup > 0) kill(-runningGroup, SIGKILL);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void stopGroupsOnEnding() {
+  static const bool installed = [] {
+    for (int each : kEndingSignals) {
+      struct sigaction action {};
+      action.sa_handler = stopGroupAndEnd;
+      sigemptyset(&action.sa_mask);
+      struct sigaction previous {};
+      sigaction(each, nullptr, &previous);
+      // A signal the user's shell had us ignore stays ignored.
+      if (previous.sa_handler != SIG_IGN) sigaction(each, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// Reads what is waiting in the pipe now, without waiting for more; false
+// once the pipe is closed.
+bool readWaiting(int fd, std::string& into) {
+  while (true) {
+    pollfd wanted{fd, POLLIN, 0};
+    if (poll(&wanted, 1, 0) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
 
 std::string commandLineWord(const std::string& text) {
@@ -59,6 +105,7 @@ void endProcessOnCrash() {}
 
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
+  stopGroupsOnEnding();
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     end.description = "could not make a pipe for the child";
@@ -66,6 +113,7 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   }
   std::cout.flush();
   std::cerr.flush();
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     close(pipeEnds[0]);
@@ -74,38 +122,56 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     return end;
   }
   if (child == 0) {
+    setpgid(0, 0);
+    // Ends with the validator, however the validator ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    for (int each : kEndingSignals) signal(each, SIG_DFL);
     close(pipeEnds[0]);
     const ChildTask::Report report = task.body();
     writeAll(pipeEnds[1], report.text);
     close(pipeEnds[1]);
     _exit(report.exitStatus);
   }
+  setpgid(child, child);  // as the child does, whichever runs first
+  runningGroup = child;
   close(pipeEnds[1]);
 
-  // Reads the report as it comes until the pipe closes or the time limit passes.
+  // Reads the report as it comes until the child ends or the time limit
+  // passes. Not until the pipe closes: a process the module forked may hold
+  // it open after the check has finished.
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   const long limitMs = static_cast<long>(timeLimitSeconds) * 1000;
   bool timedOut = false;
+  bool pipeOpen = true;
+  int status = 0;
   while (true) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
     const long elapsedMs = millisecondsSince(start);
     if (elapsedMs >= limitMs) {
       timedOut = true;
       break;
     }
-    pollfd wanted{pipeEnds[0], POLLIN, 0};
-    const int ready = poll(&wanted, 1, static_cast<int>(std::min(limitMs - elapsedMs, 200L)));
-    if (ready <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    end.report.append(buffer, static_cast<std::size_t>(n));
+    const int waitMs = static_cast<int>(std::min(limitMs - elapsedMs, 50L));
+    if (pipeOpen) {
+      pollfd wanted{pipeEnds[0], POLLIN, 0};
+      if (poll(&wanted, 1, waitMs) > 0) pipeOpen = readWaiting(pipeEnds[0], end.report);
+    } else {
+      poll(nullptr, 0, waitMs);
+    }
   }
+  // The whole group goes: the child if it still runs, and whatever it forked.
+  kill(-child, SIGKILL);
+  if (timedOut) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  runningGroup = 0;
+  if (pipeOpen) readWaiting(pipeEnds[0], end.report);
   close(pipeEnds[0]);
-  if (timedOut) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+
   if (timedOut) {
     end.how = ChildEnd::How::TimedOut;
   } else if (WIFSIGNALED(status)) {

@@ -110,7 +110,7 @@ int validate(const ValidateOptions& options) {
   } else {
     writeCountLine(out, results);
   }
-  out.flush();
+  finishStandardOutput();
   for (const CheckResult& result : results) {
     if (result.outcome != Outcome::Passed) return 1;
   }

@@ -39,20 +39,36 @@ ProgramRun runHost(const std::vector<std::string>& arguments) {
   return runHostAs(QUILLMARK_HOST_PROGRAM, arguments);
 }
 
-ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+ProgramRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string* redirection) {
   std::filesystem::create_directories(QUILLMARK_TEST_SCRATCH_DIR);
   // Tests run in parallel processes: name the capture files by process.
   const std::string stem = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/run-" +
                            std::to_string(static_cast<long>(getpid()));
   std::string command = quoted(program);
   for (const std::string& argument : arguments) command += " " + quoted(argument);
-  command += " >" + quoted(stem + ".out") + " 2>" + quoted(stem + ".err");
+  std::filesystem::remove(stem + ".out");
+  command += (redirection != nullptr ? " " + *redirection : " >" + quoted(stem + ".out")) + " 2>" +
+             quoted(stem + ".err");
   const int status = std::system(command.c_str());
   ProgramRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurpFile(stem + ".out");
   run.err = slurpFile(stem + ".err");
   return run;
+}
+
+}  // namespace
+
+ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments) {
+  return runCommand(program, arguments, nullptr);
+}
+
+ProgramRun runHostWithOutput(const std::string& redirection,
+                             const std::vector<std::string>& arguments) {
+  return runCommand(QUILLMARK_HOST_PROGRAM, arguments, &redirection);
 }
 
 std::string readNormalised(const std::string& path) {

@@ -19,6 +19,11 @@ ProgramRun runHost(const std::vector<std::string>& arguments);
 // The same, with the program started by another path (a link to it, say).
 ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments);
 
+// The same, with standard output sent as this shell redirection says
+// (">/dev/full", ">&-"); `out` is then empty.
+ProgramRun runHostWithOutput(const std::string& redirection,
+                             const std::vector<std::string>& arguments);
+
 // A file under the test's scratch folder holding `text`; returns its path.
 std::string scratchFile(const std::string& name, const std::string& text);
 
