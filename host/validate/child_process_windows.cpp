@@ -1,6 +1,8 @@
 // Windows: there is no fork, so the child is a new run of this program, whose
 // report comes back through a pipe; a crash shows in its exit status as the
-// exception code.
+// exception code. The child runs in a job object of its own, which ends it
+// and every process it starts when the check ends, at the time limit, and
+// when the validator ends however it ends (its handle to the job closes).
 #include <windows.h>
 
 #include <algorithm>
@@ -36,6 +38,19 @@ struct OwnedHandle {
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
 };
+
+// A job whose processes all end when its last handle closes, or null.
+HANDLE killOnCloseJob() {
+  const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
 
 // A copy of this process's standard error that the child can inherit, or
 // null when there is none.
@@ -133,15 +148,19 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   startup.hStdInput = INVALID_HANDLE_VALUE;
   startup.hStdOutput = writeEnd;
   startup.hStdError = error.handle != nullptr ? error.handle : INVALID_HANDLE_VALUE;
+  // Started suspended, so that it is in the job before it can start anything.
+  OwnedHandle job(killOnCloseJob());
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &started)) {
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &started)) {
     end.description =
         "could not start a child process (Windows error " + std::to_string(GetLastError()) + ")";
     return end;
   }
   OwnedHandle process(started.hProcess);
   OwnedHandle thread(started.hThread);
+  if (job.handle != nullptr) AssignProcessToJobObject(job.handle, process.handle);
+  ResumeThread(thread.handle);
   // Only the child may hold the write end now, so the pipe ends with it.
   CloseHandle(writing.handle);
   writing.handle = nullptr;
@@ -160,6 +179,8 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     TerminateProcess(process.handle, 1);
     WaitForSingleObject(process.handle, INFINITE);
   }
+  // Whatever the child started goes too, and with it any hold on the pipe.
+  if (job.handle != nullptr) TerminateJobObject(job.handle, 1);
   reader.join();
 
   if (timedOut) {
