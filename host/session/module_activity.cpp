@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include "crash_text.h"
+
 namespace quillmark::host {
 
 namespace {
@@ -57,12 +59,10 @@ void writeError(const char* text) {
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
   if (activityNoted) {
-    char codeText[16] = "0x";
-    for (int i = 0; i < 8; ++i) codeText[2 + i] = "0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
-    codeText[10] = '\0';
+    char crash[kCrashTextSize];
     writeError(activityLine);
-    writeError(": exception ");
-    writeError(codeText);
+    writeError(": ");
+    writeError(crashText(code, crash, sizeof crash));
     writeError("\n");
   }
   if (crashCleanup != nullptr) crashCleanup();
@@ -83,22 +83,6 @@ void installReporter() {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 struct sigaction previousActions[std::size(kCrashSignals)];
 
-const char* signalText(int signal) {
-  switch (signal) {
-    case SIGSEGV:
-      return "signal 11 (Segmentation fault)";
-    case SIGBUS:
-      return "signal 7 (Bus error)";
-    case SIGILL:
-      return "signal 4 (Illegal instruction)";
-    case SIGFPE:
-      return "signal 8 (Floating point exception)";
-    case SIGABRT:
-      return "signal 6 (Aborted)";
-  }
-  return "a signal";
-}
-
 void writeError(const char* text) {
   ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
   (void)ignored;
@@ -109,9 +93,10 @@ void writeError(const char* text) {
 // as the instruction is retried, and a signal that was sent is sent again.
 void reportCrash(int signal, siginfo_t* info, void*) {
   if (activityNoted) {
+    char crash[kCrashTextSize];
     writeError(activityLine);
     writeError(": ");
-    writeError(signalText(signal));
+    writeError(crashText(static_cast<unsigned long>(signal), crash, sizeof crash));
     writeError("\n");
   }
   if (crashCleanup != nullptr) crashCleanup();

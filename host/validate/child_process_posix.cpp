@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "child_process.h"
+#include "crash_text.h"
 
 namespace quillmark::host {
 
@@ -176,8 +177,9 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     end.how = ChildEnd::How::TimedOut;
   } else if (WIFSIGNALED(status)) {
     end.how = ChildEnd::How::Crashed;
-    end.description = "the child process died of signal " + std::to_string(WTERMSIG(status)) +
-                      " (" + strsignal(WTERMSIG(status)) + ")";
+    char crash[kCrashTextSize];
+    end.description = std::string("the child process died of ") +
+                      crashText(static_cast<unsigned long>(WTERMSIG(status)), crash, sizeof crash);
   } else {
     end.how = ChildEnd::How::Exited;
     end.status = static_cast<unsigned long>(WEXITSTATUS(status));

@@ -6,10 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 #include "child_process.h"
+#include "crash_text.h"
 
 namespace quillmark::host {
 
@@ -63,33 +63,6 @@ HANDLE inheritableStandardError() {
     return nullptr;
   }
   return copy;
-}
-
-const char* exceptionName(DWORD code) {
-  switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-      return "access violation";
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-      return "illegal instruction";
-    case EXCEPTION_STACK_OVERFLOW:
-      return "stack overflow";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-      return "integer division by zero";
-    case EXCEPTION_PRIV_INSTRUCTION:
-      return "privileged instruction";
-    case EXCEPTION_IN_PAGE_ERROR:
-      return "in-page error";
-    case 0xC0000409:  // STATUS_STACK_BUFFER_OVERRUN, also raised by __fastfail
-      return "fast fail";
-    default:
-      return "unhandled exception";
-  }
-}
-
-std::string hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
-  return text;
 }
 
 }  // namespace
@@ -191,8 +164,9 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   GetExitCodeProcess(process.handle, &status);
   if ((status & 0xF0000000u) == 0xC0000000u) {
     end.how = ChildEnd::How::Crashed;
-    end.description = "the child process ended with exception " + hex(status) + " (" +
-                      exceptionName(status) + ")";
+    char crash[kCrashTextSize];
+    end.description =
+        std::string("the child process ended with ") + crashText(status, crash, sizeof crash);
   } else if (status == 3) {  // what the C runtime's abort() ends a process with
     end.how = ChildEnd::How::Crashed;
     end.description = "the child process aborted (exit status 3)";
