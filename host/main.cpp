@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "default_plugin.h"
 #include "module_loader.h"
 #include "plugin_session.h"
 #include "pluginsdk/host/world.h"
@@ -52,9 +53,10 @@ constexpr char kUsage[] =
     "      check in a child process with a time limit (default 60 s); exits 0 when all\n"
     "      pass, 1 otherwise. --in-process runs them in this process instead (for a\n"
     "      debugger): a crash or hang of the module is then the validator's own.\n"
-    "The default PATH is the Quillmark module of this build:\n  " QUILLMARK_DEFAULT_PLUGIN
-    "\n"
-    "Exit status 2: bad command line, scene file or module.\n";
+    "The default PATH is the Quillmark module beside this program:\n  ";
+constexpr char kUsageEnd[] = "\nExit status 2: bad command line, scene file or module.\n";
+
+void printUsage(std::ostream& out) { out << kUsage << defaultPluginPath() << kUsageEnd; }
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -110,7 +112,7 @@ class Options {
 };
 
 int runCommand(Options& options) {
-  const std::string plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
+  const std::string plugin = options.value("--plugin").value_or(defaultPluginPath());
   const auto sceneFile = options.value("--scene");
   const std::uint64_t frames = options.number("--frames", 1);
   const auto tracePath = options.value("--trace");
@@ -157,7 +159,7 @@ int runCommand(Options& options) {
 std::string textOrNull(const char* text) { return text == nullptr ? "null" : jsonText(text); }
 
 int infoCommand(Options& options) {
-  const std::string plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
+  const std::string plugin = options.value("--plugin").value_or(defaultPluginPath());
   options.finish();
   const LoadedModule module(plugin, LoadedModule::BuildCheck::Skip);
   const PluginDescriptor& d = module.descriptor();
@@ -173,7 +175,7 @@ int infoCommand(Options& options) {
 int validateCommand(Options& options, const char* program) {
   ValidateOptions settings;
   settings.program = program;
-  settings.plugin = options.value("--plugin").value_or(QUILLMARK_DEFAULT_PLUGIN);
+  settings.plugin = options.value("--plugin").value_or(defaultPluginPath());
   settings.seed = options.number("--seed", settings.seed);
   settings.json = options.flag("--json");
   settings.only = options.value("--check").value_or("");
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
     if (argc < 2) throw UsageError("no command given");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
+      printUsage(std::cout);
       return 0;
     }
     Options options(argc, argv, 2);
@@ -212,7 +214,8 @@ int main(int argc, char** argv) {
     if (command == "validate") return validateCommand(options, argv[0]);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& error) {
-    std::cerr << "quillmark-host: " << error.what() << "\n" << kUsage;
+    std::cerr << "quillmark-host: " << error.what() << "\n";
+    printUsage(std::cerr);
     return kExitBadInput;
   } catch (const SceneError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
