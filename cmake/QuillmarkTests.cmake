@@ -21,17 +21,35 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND QUILLMARK_WINE_PREFIX)
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-stop ${QUILLMARK_WINE_PREFIX})
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
+  set_tests_properties(wine_prefix_setup wine_server_stop PROPERTIES LABELS windows)
   list(APPEND QUILLMARK_TEST_PROPERTIES FIXTURES_REQUIRED wine)
 endif()
 
-# quillmark_test(NAME SOURCES... [LIBRARIES libs...]): a GoogleTest program whose
-# cases CTest lists when it runs (so a Windows build lists them under Wine).
+# The labels `ctest -L` selects by: unit, host, memcheck, fuzz or kit by what
+# a test checks, and besides, on every test of the Windows build, windows.
+# quillmark_test_labels(VAR label) sets VAR to the labels of a test of kind
+# `label` in this build.
+function(quillmark_test_labels var label)
+  set(labels ${label})
+  if(WIN32)
+    list(APPEND labels windows)
+  endif()
+  set(${var} "${labels}" PARENT_SCOPE)
+endfunction()
+
+# quillmark_test(NAME SOURCES... [LABEL label] [LIBRARIES libs...]): a
+# GoogleTest program whose cases CTest lists when it runs (so a Windows build
+# lists them under Wine), labelled `unit` unless LABEL says otherwise.
 function(quillmark_test name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  quillmark_test_labels(labels ${ARG_LABEL})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   quillmark_warnings(${name})
   pluginsdk_static_runtime(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${QUILLMARK_TEST_PROPERTIES})
+    PROPERTIES LABELS "${labels}" ${QUILLMARK_TEST_PROPERTIES})
 endfunction()
