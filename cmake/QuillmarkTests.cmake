@@ -21,21 +21,20 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND QUILLMARK_WINE_PREFIX)
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-stop ${QUILLMARK_WINE_PREFIX})
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
-  set_tests_properties(wine_prefix_setup wine_server_stop PROPERTIES LABELS windows)
   list(APPEND QUILLMARK_TEST_PROPERTIES FIXTURES_REQUIRED wine)
 endif()
 
 # The labels `ctest -L` selects by: unit, host, memcheck, fuzz or kit by what
-# a test checks, and besides, on every test of the Windows build, windows.
-# quillmark_test_labels(VAR label) sets VAR to the labels of a test of kind
-# `label` in this build.
-function(quillmark_test_labels var label)
-  set(labels ${label})
-  if(WIN32)
-    list(APPEND labels windows)
-  endif()
-  set(${var} "${labels}" PARENT_SCOPE)
-endfunction()
+# a test checks, each set where the test is added, and besides, on every test
+# of the Windows build, windows.
+# The top folder's label reaches the tests of tests/ (GoogleTest's discovery
+# takes one value per property), not those of host/tests, which name it
+# themselves from QUILLMARK_PLATFORM_LABELS.
+set(QUILLMARK_PLATFORM_LABELS "")
+if(WIN32)
+  set(QUILLMARK_PLATFORM_LABELS windows)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY LABELS windows)
+endif()
 
 # quillmark_test(NAME SOURCES... [LABEL label] [LIBRARIES libs...]): a
 # GoogleTest program whose cases CTest lists when it runs (so a Windows build
@@ -45,11 +44,10 @@ function(quillmark_test name)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  quillmark_test_labels(labels ${ARG_LABEL})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   quillmark_warnings(${name})
   pluginsdk_static_runtime(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ${QUILLMARK_TEST_PROPERTIES})
+    PROPERTIES LABELS ${ARG_LABEL} ${QUILLMARK_TEST_PROPERTIES})
 endfunction()
