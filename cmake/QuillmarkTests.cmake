@@ -24,16 +24,30 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND QUILLMARK_WINE_PREFIX)
   list(APPEND QUILLMARK_TEST_PROPERTIES FIXTURES_REQUIRED wine)
 endif()
 
-# quillmark_test(NAME SOURCES... [LIBRARIES libs...]): a GoogleTest program whose
-# cases CTest lists when it runs (so a Windows build lists them under Wine).
+# The labels `ctest -L` selects by: unit, host, memcheck, fuzz or kit by what
+# a test checks, each set where the test is added, and besides, on every test
+# of the Windows build, windows.
+# The top folder's label reaches the tests of tests/ (GoogleTest's discovery
+# takes one value per property), not those of host/tests, which name it
+# themselves from QUILLMARK_PLATFORM_LABELS.
+set(QUILLMARK_PLATFORM_LABELS "")
+if(WIN32)
+  set(QUILLMARK_PLATFORM_LABELS windows)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY LABELS windows)
+endif()
+
+# quillmark_test(NAME SOURCES... [LABEL label] [LIBRARIES libs...]): a
+# GoogleTest program whose cases CTest lists when it runs (so a Windows build
+# lists them under Wine), labelled `unit` unless LABEL says otherwise.
 function(quillmark_test name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   quillmark_warnings(${name})
-  if(WIN32)
-    target_link_options(${name} PRIVATE -static)
-  endif()
+  pluginsdk_static_runtime(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${QUILLMARK_TEST_PROPERTIES})
+    PROPERTIES LABELS ${ARG_LABEL} ${QUILLMARK_TEST_PROPERTIES})
 endfunction()

@@ -1,4 +1,6 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads).
+# The Windows kit installs this file as share/pluginsdk/cmake/, so that a
+# plugin is built with the toolchain the kit was.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,9 +12,13 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages also outside the root, so that CMAKE_PREFIX_PATH finds a kit.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Windows programs run under Wine, with a prefix of the build's own (the
-# tests start and stop its Wine server around their run).
-set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run;${QUILLMARK_WINE_PREFIX})
+# In this repository's build, Windows programs run under Wine, with a prefix
+# of the build's own (the tests start and stop its Wine server around their
+# run). The kit's copy of this file has no wine-run beside it.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+  set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run;${QUILLMARK_WINE_PREFIX})
+endif()

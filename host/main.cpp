@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "default_plugin.h"
 #include "module_loader.h"
 #include "pluginsdk/plugin_descriptor.h"
 #include "run_command.h"
@@ -98,7 +99,7 @@ struct PluginChoice {
   std::string argument;
   void addTo(CLI::App& command) {
     command
-        .add_option("--plugin", option, "The plugin module (default: " QUILLMARK_DEFAULT_PLUGIN ")")
+        .add_option("--plugin", option, "The plugin module (default: " + defaultPluginPath() + ")")
         ->type_name("PATH")
         ->check(notAnOption());
     command
@@ -111,7 +112,7 @@ struct PluginChoice {
     if (!option.empty() && !argument.empty())
       throw UsageError("the module is named twice, by --plugin and as an argument");
     if (!argument.empty()) return argument;
-    return option.empty() ? QUILLMARK_DEFAULT_PLUGIN : option;
+    return option.empty() ? defaultPluginPath() : option;
   }
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_bytes.h"
 #include "loaded_module.h"
 #include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/host/manager.h"
@@ -108,20 +109,6 @@ class LoaderTest : public ::testing::Test {
 };
 
 // --- The descriptor ---------------------------------------------------------
-
-std::uint64_t wordAt(const unsigned char* bytes, std::size_t offset) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes + offset, sizeof word);
-  return word;
-}
-
-const char* textAt(const unsigned char* bytes, std::size_t offset) {
-  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(wordAt(bytes, offset)));
-}
-
-std::vector<int> bytesAt(const unsigned char* bytes, std::size_t offset, std::size_t count) {
-  return std::vector<int>(bytes + offset, bytes + offset + count);
-}
 
 TEST_F(LoaderTest, ExportsCarriesEveryFieldAndZeroGaps) {
   unsigned char bytes[64];

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class Chatty final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -19,4 +19,4 @@ class Chatty final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(Chatty, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(Chatty, "Chatty", "0.0.0.1", 0x10);

@@ -2,7 +2,7 @@
 // is a segmentation fault on Linux and an access violation on Windows.
 #include <cstdint>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 // Read at run time, so that the compiler cannot see the pointer is null.
@@ -17,4 +17,4 @@ class CrashesInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(CrashesInDraw, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(CrashesInDraw, "CrashesInDraw", "0.0.0.1", 0x10);

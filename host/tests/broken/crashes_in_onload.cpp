@@ -1,7 +1,7 @@
 // Broken on purpose: onLoad writes through a null pointer.
 #include <cstdint>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 // Read at run time, so that the compiler cannot see the pointer is null.
@@ -13,4 +13,4 @@ class CrashesInOnLoad final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(CrashesInOnLoad, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(CrashesInOnLoad, "CrashesInOnLoad", "0.0.0.1", 0x10);

@@ -3,7 +3,7 @@
 // check it reaches passed.
 #include <cstdlib>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class ExitsInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -14,4 +14,4 @@ class ExitsInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(ExitsInDraw, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(ExitsInDraw, "ExitsInDraw", "0.0.0.1", 0x10);

@@ -4,7 +4,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 bool forked = false;
@@ -25,4 +25,4 @@ class ForksInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(ForksInDraw, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(ForksInDraw, "ForksInDraw", "0.0.0.1", 0x10);

@@ -1,7 +1,7 @@
 // Broken on purpose: never returns from its draw pass.
 #include <atomic>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 std::atomic<bool> forever{true};
@@ -17,4 +17,4 @@ class HangsInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(HangsInDraw, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(HangsInDraw, "HangsInDraw", "0.0.0.1", 0x10);

@@ -2,7 +2,7 @@
 // unloading the module empties, so wrappers outlive the plugin object.
 #include <vector>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 std::vector<CameraWrapper> kept;
@@ -16,4 +16,4 @@ class LeaksWrapper final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(LeaksWrapper, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(LeaksWrapper, "LeaksWrapper", "0.0.0.1", 0x10);

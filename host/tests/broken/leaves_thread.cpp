@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class LeavesThread final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -16,4 +16,4 @@ class LeavesThread final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(LeavesThread, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(LeavesThread, "LeavesThread", "0.0.0.1", 0x10);

@@ -1,6 +1,6 @@
 // Broken on purpose: catches every failure of the SDK and draws on, so a
 // fault never reaches the host.
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class SwallowsFault final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -18,4 +18,4 @@ class SwallowsFault final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(SwallowsFault, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(SwallowsFault, "SwallowsFault", "0.0.0.1", 0x10);

@@ -1,6 +1,6 @@
 // Broken on purpose: its draw pass throws a type of its own, derived from
 // nothing the host knows.
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 struct Tantrum {
@@ -15,4 +15,4 @@ class ThrowsInDraw final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(ThrowsInDraw, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(ThrowsInDraw, "ThrowsInDraw", "0.0.0.1", 0x10);

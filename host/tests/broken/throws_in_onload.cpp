@@ -1,5 +1,5 @@
 // Broken on purpose: onLoad throws an int, which is no std::exception.
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class ThrowsInOnLoad final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -8,4 +8,4 @@ class ThrowsInOnLoad final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(ThrowsInOnLoad, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(ThrowsInOnLoad, "ThrowsInOnLoad", "0.0.0.1", 0x10);

@@ -1,7 +1,7 @@
 // Broken on purpose: onUnload throws a standard exception.
 #include <stdexcept>
 
-#include "test_module.h"
+#include "pluginsdk/plugin_entry.h"
 
 namespace {
 class ThrowsInOnUnload final : public BakkesMod::Plugin::BakkesModPlugin {
@@ -10,4 +10,4 @@ class ThrowsInOnUnload final : public BakkesMod::Plugin::BakkesModPlugin {
 };
 }  // namespace
 
-QUILLMARK_TEST_MODULE(ThrowsInOnUnload, kPluginApiBuild);
+PLUGINSDK_DEFINE_PLUGIN(ThrowsInOnUnload, "ThrowsInOnUnload", "0.0.0.1", 0x10);
