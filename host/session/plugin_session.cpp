@@ -14,11 +14,21 @@ PluginSession::PluginSession(const LoadedModule& module)
   auto& drawables = pluginsdk::host::world().drawables();
   firstDrawable_ = drawables.size();
   const std::uintptr_t entry = module.descriptor().createEntry();
+  // What createEntry returns is read only when it is the module's own
+  // handle: writable data of the module with room for one.
+  if (entry % alignof(PluginHandle) != 0 ||
+      !module.holdsData(reinterpret_cast<const void*>(entry), sizeof(PluginHandle),
+                        LoadedModule::Access::Write)) {
+    module.descriptor().deleteEntry();
+    throw ModuleError(
+        module.shownPath() +
+        ": createEntry returned an address that is not a plugin handle of the module");
+  }
   plugin_ = *reinterpret_cast<const PluginHandle*>(entry);
   watched_ = plugin_;
   if (!plugin_) {
     module.descriptor().deleteEntry();
-    throw ModuleError(module.path() + ": createEntry made no plugin object");
+    throw ModuleError(module.shownPath() + ": createEntry made no plugin object");
   }
   plugin_->managerHandle = manager_;
   plugin_->gameHandle = std::make_shared<GameWrapper>();
