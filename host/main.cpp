@@ -123,15 +123,6 @@ int runCommand(Options& options) {
 
   std::ofstream traceFile;
   std::ostream* trace = nullptr;
-  if (tracePath) {
-    if (*tracePath == "-") {
-      trace = &std::cout;
-    } else {
-      traceFile.open(*tracePath, std::ios::binary);
-      if (!traceFile) throw UsageError(*tracePath + ": cannot write the trace file");
-      trace = &traceFile;
-    }
-  }
 
   auto& world = pluginsdk::host::world();
   world.scene = scene.scene;
@@ -139,6 +130,17 @@ int runCommand(Options& options) {
   RecordedFrame last;
   {
     PluginSession session(module);
+    // Opened only once the module is loaded and its plugin made, so that a
+    // module refused on the way leaves an existing trace file as it was.
+    if (tracePath) {
+      if (*tracePath == "-") {
+        trace = &std::cout;
+      } else {
+        traceFile.open(*tracePath, std::ios::binary);
+        if (!traceFile) throw UsageError(*tracePath + ": cannot write the trace file");
+        trace = &traceFile;
+      }
+    }
     for (std::uint64_t k = 0; k < frames; ++k) {
       last = recordFrame();
       if (trace != nullptr) writeTraceFrame(*trace, k, last, withCalls);

@@ -114,8 +114,8 @@ TEST_P(BadValues, CanvasGetsTheExactBytesAndTheTraceStaysJson) {
   const Hostile& hostile = GetParam();
   const std::string text = sceneText(hostile.name, hostile.value);
 
-  EXPECT_THAT(drawnInProcess(text),
-              ElementsAreArray(reference::referencePanel(hostile.name, allSettings(hostile.value))));
+  EXPECT_THAT(drawnInProcess(text), ElementsAreArray(reference::referencePanel(
+                                        hostile.name, allSettings(hostile.value))));
 
   const ProgramRun run =
       runHost({"run", "--scene", scratchFile(std::string(hostile.label) + ".json", text)});
