@@ -42,6 +42,11 @@ std::string bytesOf(const std::string& path) {
   return bytes.str();
 }
 
+// A scratch name of this test process alone: CTest runs cases in parallel.
+std::string ownName(const std::string& name) {
+  return std::to_string(static_cast<long>(getpid())) + "-" + name;
+}
+
 // A copy of our own module, cut to `size` bytes or with one byte changed.
 std::string cutModule(const std::string& name, std::size_t size) {
   return scratchFile(name, bytesOf(QUILLMARK_DEFAULT_PLUGIN).substr(0, size));
@@ -70,13 +75,13 @@ std::string symlinkLoop(const std::string& name) {
 
 // A file used as a folder on the way to the name.
 std::string underAFile(const std::string& name) {
-  return scratchFile("plain-file", "x") + "/" + name;
+  return scratchFile(ownName("plain-file"), "x") + "/" + name;
 }
 
 // What the program would write, there before it runs with these contents.
 struct Outputs {
-  std::string trace = scratchFile("existing.trace.jsonl", "an earlier trace\n");
-  std::string png = scratchFile("existing.png", "an earlier picture\n");
+  std::string trace = scratchFile(ownName("existing.trace.jsonl"), "an earlier trace\n");
+  std::string png = scratchFile(ownName("existing.png"), "an earlier picture\n");
   std::vector<std::string> arguments() const { return {"--trace", trace, "--png", png}; }
   void expectUntouched() const {
     EXPECT_EQ(bytesOf(trace), "an earlier trace\n");
@@ -166,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostRefusesModule, EveryCutOfOurModuleIsRefusedNotCrashedOn) {
   const std::size_t size = moduleSize();
   for (std::size_t cut : {std::size_t{63}, std::size_t{64}, size / 8, size / 3, size - 64}) {
-    const std::string path = cutModule("cut.so", cut);
+    const std::string path = cutModule(ownName("cut.so"), cut);
     const ProgramRun run = runHost({"info", "--plugin", path});
     EXPECT_EQ(run.exitStatus, 2) << cut << ": " << run.err;
     EXPECT_THAT(run.err, HasSubstr(path + ": not a loadable module: ")) << cut;
