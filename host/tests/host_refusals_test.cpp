@@ -254,8 +254,8 @@ TEST(HostSceneFromStandardInput, RefusedNamingStandardInput) {
 }
 
 // Running out of memory while reading a scene is one line, not
-// std::terminate. The scene is under the size limit but its parsed form is
-// hundreds of megabytes, far above the limit the program runs under.
+// std::terminate. The scenes are under the size limit but their parsed
+// forms are far larger than the address space the program runs in.
 // AddressSanitizer reserves terabytes of address space up front, so a
 // limited address space cannot run there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -269,20 +269,28 @@ TEST(HostSceneFromStandardInput, RefusedNamingStandardInput) {
 #define QUILLMARK_ADDRESS_SPACE_LIMITS_WORK 1
 #endif
 
+// Two shapes of scene just under the size limit: an object of a million
+// members, each parsed into a node of its own (nlohmann's destructor would
+// then ask for one block as large as all of them to free them), and an
+// array of a million objects.
 TEST(HostSceneOutOfMemory, IsOneLineNotAnAbort) {
   if (!QUILLMARK_ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "address space limits and ASan";
-  std::string text = "{\"x\": [{}";
-  while (text.size() < (15 << 20)) text += ",{}";
-  const std::string scene = scratchFile("memory-hungry.json", text + "]}");
-  const Outputs outputs;
-  std::vector<std::string> arguments = {"run", "--scene", scene};
-  for (const std::string& argument : outputs.arguments()) arguments.push_back(argument);
-  expectRefused(runHostInMemory(256 * 1024, arguments), outputs,
-                scene + ": out of memory reading the scene");
-  // With memory enough, the same scene reaches the reader, which names the key.
-  const ProgramRun roomy = runHost({"run", "--scene", scene});
-  EXPECT_EQ(roomy.exitStatus, 2);
-  EXPECT_THAT(roomy.err, HasSubstr(scene + ": x: unknown key"));
+  std::string members = "{\"x\": {\"k0\": 0";
+  for (int i = 1; members.size() < (15 << 20); ++i) members += ",\"k" + std::to_string(i) + "\":0";
+  std::string elements = "{\"x\": [{}";
+  while (elements.size() < (15 << 20)) elements += ",{}";
+  for (const std::string& scene : {scratchFile("many-members.json", members + "}}"),
+                                   scratchFile("many-elements.json", elements + "]}")}) {
+    const Outputs outputs;
+    std::vector<std::string> arguments = {"run", "--scene", scene};
+    for (const std::string& argument : outputs.arguments()) arguments.push_back(argument);
+    expectRefused(runHostInMemory(100 * 1024, arguments), outputs,
+                  scene + ": out of memory reading the scene");
+    // With memory enough, the same scene reaches the reader, which names the key.
+    const ProgramRun roomy = runHost({"run", "--scene", scene});
+    EXPECT_EQ(roomy.exitStatus, 2);
+    EXPECT_THAT(roomy.err, HasSubstr(scene + ": x: unknown key"));
+  }
 }
 
 // A drawable that registers another each time it draws: each frame draws
