@@ -256,8 +256,10 @@ void LoadedModule::checkExports() {
     refuse("`exports` is a function, not a descriptor");
   }
   if (type != STT_OBJECT) refuse("`exports` is not a data object");
-  if (symbol->st_size != sizeof(PluginDescriptor)) {
-    refuse("`exports` is " + std::to_string(symbol->st_size) + " bytes, not a " +
+  // At least a descriptor's size, not exactly: AddressSanitizer pads every
+  // global it guards and counts the padding in the symbol's size.
+  if (symbol->st_size < sizeof(PluginDescriptor)) {
+    refuse("`exports` is " + std::to_string(symbol->st_size) + " bytes, smaller than a " +
            std::to_string(sizeof(PluginDescriptor)) + "-byte descriptor");
   }
   if (!holdsData(descriptor_, sizeof(PluginDescriptor))) {

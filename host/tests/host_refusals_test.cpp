@@ -28,6 +28,20 @@ using ::testing::Not;
 
 const std::string kScratch = QUILLMARK_TEST_SCRATCH_DIR;
 
+// AddressSanitizer pads each global it guards (a 4-byte int becomes 32)
+// and reserves terabytes of address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   std::istringstream in(text);
@@ -150,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return moduleWithByte("aarch64.so", 18, static_cast<char>(183)); },
                 "not a loadable module: not a 64-bit x86-64 ELF module (class 2, machine 183)"},
         Refusal{"ExportsIsAnInt", [] { return std::string(QUILLMARK_BROKEN_EXPORTS_IS_INT); },
-                "`exports` is 4 bytes, not a 64-byte descriptor"},
+                std::string("`exports` is ") + (kUnderAddressSanitizer ? "32" : "4") +
+                    " bytes, smaller than a 64-byte descriptor"},
         Refusal{"ExportsIsAFunction",
                 [] { return std::string(QUILLMARK_BROKEN_EXPORTS_IS_FUNCTION); },
                 "`exports` is a function, not a descriptor"},
@@ -162,9 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EntryReadOnly", [] { return std::string(QUILLMARK_BROKEN_ENTRY_READ_ONLY); },
                 "createEntry returned an address that is not a plugin handle of the module"},
         Refusal{"LacksBaseClass", [] { return std::string(QUILLMARK_BROKEN_LACKS_BASE_CLASS); },
-                "not a loadable module: undefined symbol: typeinfo for "
-                "BakkesMod::Plugin::BakkesModPlugin"}),
+                "not a loadable module: undefined symbol: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Which of the base class's symbols the loader misses first depends on the
+// compiler ("typeinfo for ..." with GCC, "...::onLoad()" with Clang); each
+// is named as the source names it, not mangled.
+TEST(HostRefusesModule, MissingSymbolsAreNamedDemangled) {
+  const ProgramRun run = runHost({"info", "--plugin", QUILLMARK_BROKEN_LACKS_BASE_CLASS});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_THAT(run.err, HasSubstr("undefined symbol: "));
+  EXPECT_THAT(run.err, HasSubstr("BakkesMod::Plugin::BakkesModPlugin"));
+  EXPECT_THAT(run.err, Not(HasSubstr("_Z")));
+}
 
 // A cut-short module used to kill the program with SIGBUS inside the
 // system's loader; every cut must now be refused before the loader sees it.
@@ -258,23 +283,13 @@ TEST(HostSceneFromStandardInput, RefusedNamingStandardInput) {
 // forms are far larger than the address space the program runs in.
 // AddressSanitizer reserves terabytes of address space up front, so a
 // limited address space cannot run there.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLMARK_ADDRESS_SPACE_LIMITS_WORK 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLMARK_ADDRESS_SPACE_LIMITS_WORK 0
-#endif
-#endif
-#ifndef QUILLMARK_ADDRESS_SPACE_LIMITS_WORK
-#define QUILLMARK_ADDRESS_SPACE_LIMITS_WORK 1
-#endif
 
 // Two shapes of scene just under the size limit: an object of a million
 // members, each parsed into a node of its own (nlohmann's destructor would
 // then ask for one block as large as all of them to free them), and an
 // array of a million objects.
 TEST(HostSceneOutOfMemory, IsOneLineNotAnAbort) {
-  if (!QUILLMARK_ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "address space limits and ASan";
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "address space limits and ASan";
   std::string members = "{\"x\": {\"k0\": 0";
   for (int i = 1; members.size() < (15 << 20); ++i) members += ",\"k" + std::to_string(i) + "\":0";
   std::string elements = "{\"x\": [{}";
