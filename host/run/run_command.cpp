@@ -107,7 +107,8 @@ int run(const RunOptions& options) {
           session.end();
         } catch (...) {
         }
-        throw ModuleFault(options.plugin + ": " + phaseText(Phase::Frame, k) + " threw " + thrown);
+        throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
+                          thrown);
       }
       if (trace) writeTraceFrame(trace->stream(), k, last, options.withCalls);
     }
@@ -118,7 +119,8 @@ int run(const RunOptions& options) {
   const std::size_t threadsAfter = threadCount();
   if (threadsAfter > threadsBefore) {
     module.leaveOpen();
-    throw ModuleStillRunning(options.plugin + ": " + std::to_string(threadsAfter - threadsBefore) +
+    throw ModuleStillRunning(module.shownPath() + ": " +
+                             std::to_string(threadsAfter - threadsBefore) +
                              " thread(s) it started still run after it was taken down; the "
                              "module is left loaded and nothing is written");
   }

@@ -23,24 +23,6 @@ char activityLine[kLineSize];
 std::atomic<bool> activityNoted{false};
 void (*crashCleanup)() noexcept = nullptr;
 
-// Control characters and the like in the module's path are shown escaped, so
-// the line stays one line.
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 void note(const std::string& line) {
   activityNoted = false;
   const std::size_t length = std::min(line.size(), kLineSize - 1);
@@ -153,7 +135,7 @@ std::string phaseText(Phase phase, std::uint64_t frame) {
 ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
     : previous_(activityNoted ? activityLine : "") {
   installReporter();
-  note("quillmark-host: " + printable(module) + " crashed in " + phaseText(phase, frame));
+  note("quillmark-host: " + module + " crashed in " + phaseText(phase, frame));
 }
 
 ModuleActivity::~ModuleActivity() { note(previous_); }

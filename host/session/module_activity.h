@@ -27,8 +27,9 @@ void setCrashCleanup(void (*cleanup)() noexcept);
 // "onLoad", "frame 3" and so on.
 std::string phaseText(Phase phase, std::uint64_t frame = 0);
 
-// Installs the crash reporter (once) and notes what is done with `module`
-// from now on until the scope ends, when what was noted before comes back.
+// Installs the crash reporter (once) and notes what is done with the module
+// (named as error lines show it, LoadedModule::shownPath) from now on until
+// the scope ends, when what was noted before comes back.
 class ModuleActivity {
  public:
   ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame = 0);

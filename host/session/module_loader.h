@@ -1,20 +1,38 @@
 // Opens a plugin module file and finds its descriptor, the way the host's
 // loader does. The one place that knows the platform's loader calls.
+//
+// A module is code nobody has reviewed, so nothing in it is trusted until it
+// has been checked: the file is a regular file whose headers fit it before
+// the system's loader maps it; `exports` is a 64-byte data object of the
+// module itself; the descriptor's texts and entry points lie in the
+// module's own mapped image. What the module hands back later (the plugin
+// handle createEntry returns) is checked by the caller with holdsData().
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pluginsdk/plugin_descriptor.h"
 
 namespace quillmark::host {
 
 // A module that cannot be used: missing, not a module, no `exports`, or a
-// descriptor of another interface build. The message names the file.
+// descriptor of another interface build. The message is one line naming
+// the file.
 class ModuleError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Throws ModuleError unless `path` is a file that could be a module of this
+// platform: a regular file, whose headers fit its size. Loads nothing, so no
+// code of the module runs.
+void checkModuleFile(const std::string& path);
 
 // An open module; closing it (on destruction) unmaps its code, so nothing
 // that lives in the module may be used afterwards.
@@ -23,6 +41,8 @@ class LoadedModule {
   // Whether a descriptor of another interface build is refused. The
   // validator opens such a module anyway, to report on its descriptor.
   enum class BuildCheck { Require, Skip };
+  // What data of the module must allow besides being read.
+  enum class Access { Read, Write };
 
   // Opens `path` and checks its descriptor; throws ModuleError.
   explicit LoadedModule(const std::string& path, BuildCheck check = BuildCheck::Require);
@@ -30,17 +50,51 @@ class LoadedModule {
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 
+  // Every text pointer in it is null or passes textAt(); both entry points
+  // lie in the module's code.
   const PluginDescriptor& descriptor() const noexcept { return *descriptor_; }
 
   // Keeps the module mapped for the rest of the process, for when code of
   // it may still run (a thread it left behind).
   void leaveOpen() noexcept;
   const std::string& path() const noexcept { return path_; }
+  // The path as error lines show it (see shownName).
+  const std::string& shownPath() const noexcept { return shownPath_; }
+
+  // Whether the `size` bytes at `address` lie inside one mapped, readable,
+  // non-executable part of this module's image (and a writable one, for
+  // Access::Write: not one the loader made read-only after relocating).
+  bool holdsData(const void* address, std::size_t size,
+                 Access access = Access::Read) const noexcept;
+  // Whether `address` lies in an executable part of this module's image.
+  bool holdsCode(const void* address) const noexcept;
+  // The NUL-terminated text at `text` when it lies in a readable part of
+  // this module's image with its NUL before that part ends; nothing for
+  // null or any other address. Reads nothing outside the module.
+  std::optional<std::string_view> textAt(const char* text) const noexcept;
 
  private:
+  // One mapped part of the image: a loadable segment (ELF) or section (PE).
+  struct Region {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;  // one past the last byte
+    bool writable = false;
+    bool executable = false;
+  };
+  const Region* regionOf(std::uintptr_t address) const noexcept;
+  void findRegions();
+  void checkExports();
+  [[noreturn]] void refuse(const std::string& what);
+
   std::string path_;
+  std::string shownPath_;
   void* handle_ = nullptr;
   const PluginDescriptor* descriptor_ = nullptr;
+  std::vector<Region> regions_;
+  // Made read-only once relocated (ELF's PT_GNU_RELRO), though its segment
+  // says writable.
+  std::uintptr_t readOnlyAfterLoadBegin_ = 0;
+  std::uintptr_t readOnlyAfterLoadEnd_ = 0;
 };
 
 }  // namespace quillmark::host

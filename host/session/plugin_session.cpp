@@ -30,27 +30,37 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
   firstDrawable_ = world().drawables().size();
   std::uintptr_t entry = 0;
   try {
-    const ModuleActivity activity(module.path(), Phase::CreateEntry);
+    const ModuleActivity activity(module.shownPath(), Phase::CreateEntry);
     entry = module.descriptor().createEntry();
   } catch (...) {
-    throw ModuleFault(module.path() + ": createEntry threw " + describeCurrentException());
+    throw ModuleFault(module.shownPath() + ": createEntry threw " + describeCurrentException());
+  }
+  // What createEntry returns is read only when it is the module's own
+  // handle: writable data of the module with room for one.
+  if (entry % alignof(PluginHandle) != 0 ||
+      !module.holdsData(reinterpret_cast<const void*>(entry), sizeof(PluginHandle),
+                        LoadedModule::Access::Write)) {
+    module.descriptor().deleteEntry();
+    throw ModuleError(
+        module.shownPath() +
+        ": createEntry returned an address that is not a plugin handle of the module");
   }
   plugin_ = *reinterpret_cast<const PluginHandle*>(entry);
   watched_ = plugin_;
   if (!plugin_) {
     module.descriptor().deleteEntry();
-    throw ModuleError(module.path() + ": createEntry made no plugin object");
+    throw ModuleError(module.shownPath() + ": createEntry made no plugin object");
   }
   plugin_->managerHandle = manager_;
   plugin_->gameHandle = std::make_shared<GameWrapper>();
   try {
-    const ModuleActivity activity(module.path(), Phase::OnLoad);
+    const ModuleActivity activity(module.shownPath(), Phase::OnLoad);
     plugin_->onLoad();
   } catch (...) {
     const std::string thrown = describeCurrentException();
     ended_ = true;
     takeDown();
-    throw ModuleFault(module.path() + ": onLoad threw " + thrown);
+    throw ModuleFault(module.shownPath() + ": onLoad threw " + thrown);
   }
 }
 
@@ -74,7 +84,7 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
     ~ObserverScope() { world.setObserver(nullptr); }
   } scope{w};
   w.setObserver(&recorder);
-  const ModuleActivity activity(module_.path(), Phase::Frame, framesDrawn_++);
+  const ModuleActivity activity(module_.shownPath(), Phase::Frame, framesDrawn_++);
   w.draw(recorder);
   return recorder.take();
 }
@@ -92,21 +102,21 @@ void PluginSession::end() {
   // the module would outlive it.
   std::string thrown;
   try {
-    const ModuleActivity activity(module_.path(), Phase::OnUnload);
+    const ModuleActivity activity(module_.shownPath(), Phase::OnUnload);
     plugin_->onUnload();
   } catch (...) {
     thrown = "onUnload threw " + describeCurrentException();
   }
   const std::string lastThrown = takeDown();
   if (thrown.empty()) thrown = lastThrown;
-  if (!thrown.empty()) throw ModuleFault(module_.path() + ": " + thrown);
+  if (!thrown.empty()) throw ModuleFault(module_.shownPath() + ": " + thrown);
 }
 
 std::string PluginSession::takeDown() {
   dropDrawablesFrom(firstDrawable_);
   plugin_.reset();
   try {
-    const ModuleActivity activity(module_.path(), Phase::DeleteEntry);
+    const ModuleActivity activity(module_.shownPath(), Phase::DeleteEntry);
     module_.descriptor().deleteEntry();
   } catch (...) {
     return "deleteEntry threw " + describeCurrentException();

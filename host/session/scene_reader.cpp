@@ -4,13 +4,15 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <vector>
+
+#include "input_file.h"
 
 namespace quillmark::host {
 
@@ -82,7 +84,7 @@ std::string pathKey(const std::string& key) {
 // Reads one parsed document, naming every problem by its key path.
 class Reader {
  public:
-  explicit Reader(std::string_view name) : name_(name) {}
+  explicit Reader(std::string_view name) : name_(shownName(name)) {}
 
   [[noreturn]] void fail(const std::string& path, const std::string& what) const {
     throw SceneError(name_ + ": " + (path.empty() ? "(top level)" : path) + ": " + what);
@@ -305,35 +307,181 @@ class Reader {
   std::string name_;
 };
 
-// Where the parser stopped, by a pass that keeps nothing: a number too large
-// for a double is reported without a position otherwise.
-class StopFinder final : public json::json_sax_t {
- public:
-  std::size_t stoppedAt = 0;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const json::exception&) override {
-    stoppedAt = position;
-    return false;
+// Frees a parsed document from its leaves up. nlohmann's own destructor
+// first allocates a list of the children of what it destroys, so unwinding
+// from an out-of-memory error through it would end the program; emptied
+// this way, each value is freed holding no children and allocates nothing.
+// Recursive, as deep as kMaxSceneDepth allows.
+void tearDown(json& value) noexcept {
+  if (value.is_array()) {
+    auto& items = value.get_ref<json::array_t&>();
+    while (!items.empty()) {
+      tearDown(items.back());
+      items.pop_back();
+    }
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<json::object_t&>();
+    while (!members.empty()) {
+      const auto last = std::prev(members.end());
+      tearDown(last->second);
+      members.erase(last);
+    }
   }
+}
+
+// A parsed document that frees itself with tearDown.
+struct Document {
+  json root;
+  Document() = default;
+  Document(Document&& other) noexcept : root(std::move(other.root)) {}
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  Document& operator=(Document&&) = delete;
+  ~Document() { tearDown(root); }
 };
 
-// "NAME:LINE:COLUMN: not JSON: REASON" for the parser's exception, whose
-// message is "[json.exception...] REASON" and whose position `byte` is
-// 1-based and just past what could not be read.
+// The ordinals, among the numbers of the text in order, of those written
+// "-0": the parser reads them as the integer 0, losing the sign that "-0.0"
+// keeps. Only the numbers before a parse error are ever asked about, and up
+// to there the text is JSON, where a number is the only token holding '-'
+// or a digit.
+std::vector<std::size_t> negativeZeros(std::string_view text) {
+  std::vector<std::size_t> found;
+  std::size_t ordinal = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+      const std::size_t start = i;
+      while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) ||
+                                 std::strchr("+-.eE", text[i]) != nullptr)) {
+        ++i;
+      }
+      if (text.substr(start, i - start) == "-0") found.push_back(ordinal);
+      ++ordinal;
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// Builds the document as the parser reads it, refusing what a plain parse
+// would let through: a key given twice in one object (the last one would
+// win), nesting deeper than kMaxSceneDepth. Keeps "-0" negative. Stops at
+// the first syntax error, keeping where and why.
+class DocumentBuilder final : public json::json_sax_t {
+ public:
+  DocumentBuilder(Document& document, std::string_view text, std::string_view name)
+      : document_(document), negativeZeros_(negativeZeros(text)), name_(shownName(name)) {}
+
+  std::size_t errorAt = 0;  // 1-based byte just past what could not be read
+  std::string errorWhy;     // the parser's exception message
+
+  bool null() override { return place(nullptr); }
+  bool boolean(bool value) override { return place(value); }
+  bool number_integer(number_integer_t value) override { return number(value); }
+  bool number_unsigned(number_unsigned_t value) override { return number(value); }
+  bool number_float(number_float_t value, const string_t&) override { return number(value); }
+  bool string(string_t& value) override { return place(std::move(value)); }
+  bool binary(binary_t& value) override { return place(std::move(value)); }
+  bool start_object(std::size_t) override { return open(json::value_t::object); }
+  bool key(string_t& key) override {
+    json& object = *open_.back();
+    const std::string path = Reader::join(paths_.back(), key);
+    if (object.contains(key)) throw SceneError(name_ + ": " + path + ": duplicate key");
+    member_ = &object[key];
+    memberPath_ = path;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::value_t::array); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const json::exception& error) override {
+    errorAt = position;
+    errorWhy = error.what();
+    return false;
+  }
+
+ private:
+  template <typename Number>
+  bool number(Number value) {
+    const std::size_t ordinal = numbers_++;
+    if (nextNegativeZero_ < negativeZeros_.size() && negativeZeros_[nextNegativeZero_] == ordinal) {
+      ++nextNegativeZero_;
+      return place(-0.0);
+    }
+    return place(value);
+  }
+
+  // The path of the value about to be placed.
+  std::string nextPath() const {
+    if (open_.empty()) return "";
+    if (open_.back()->is_array()) {
+      return paths_.back() + "[" + std::to_string(open_.back()->size()) + "]";
+    }
+    return memberPath_;
+  }
+
+  template <typename Value>
+  json* put(Value&& value) {
+    if (open_.empty()) {
+      document_.root = json(std::forward<Value>(value));
+      return &document_.root;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.get_ref<json::array_t&>().emplace_back(std::forward<Value>(value));
+      return &parent.get_ref<json::array_t&>().back();
+    }
+    *member_ = json(std::forward<Value>(value));
+    return member_;
+  }
+
+  template <typename Value>
+  bool place(Value&& value) {
+    put(std::forward<Value>(value));
+    return true;
+  }
+
+  bool open(json::value_t type) {
+    std::string path = nextPath();
+    if (open_.size() == kMaxSceneDepth) {
+      throw SceneError(name_ + ": " + (path.empty() ? "(top level)" : path) +
+                       ": nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
+    }
+    open_.push_back(put(type));
+    paths_.push_back(std::move(path));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    paths_.pop_back();
+    return true;
+  }
+
+  Document& document_;
+  std::vector<std::size_t> negativeZeros_;
+  std::size_t nextNegativeZero_ = 0;
+  std::size_t numbers_ = 0;
+  std::string name_;
+  std::vector<json*> open_;         // the arrays and objects being read, outermost first
+  std::vector<std::string> paths_;  // their key paths
+  json* member_ = nullptr;          // the object member the next value goes to
+  std::string memberPath_;
+};
+
+// "NAME:LINE:COLUMN: not JSON: REASON" for the parser's message, which is
+// "[json.exception...] REASON", and its position `byte`, which is 1-based
+// and just past what could not be read.
 [[noreturn]] void failNotJson(std::string_view text, std::string_view name, std::size_t byte,
-                              const json::exception& error) {
+                              std::string reason) {
   std::size_t line = 1;
   std::size_t column = 1;
   const std::size_t end = std::min<std::size_t>(byte > 0 ? byte - 1 : 0, text.size());
@@ -345,52 +493,75 @@ class StopFinder final : public json::json_sax_t {
       ++column;
     }
   }
-  std::string reason = error.what();
   const std::size_t bracket = reason.find("] ");
   if (bracket != std::string::npos) reason = reason.substr(bracket + 2);
   // A parse error's reason starts "parse error at line L, column C: ".
   const std::size_t colon =
       reason.rfind("parse error", 0) == 0 ? reason.find(": ") : std::string::npos;
   if (colon != std::string::npos) reason = reason.substr(colon + 2);
-  throw SceneError(std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+  throw SceneError(shownName(name) + ":" + std::to_string(line) + ":" + std::to_string(column) +
                    ": not JSON: " + reason);
 }
 
-json parseOrFail(std::string_view text, std::string_view name) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& error) {
-    failNotJson(text, name, error.byte, error);
-  } catch (const json::out_of_range& error) {
-    StopFinder finder;
-    json::sax_parse(text, &finder);
-    failNotJson(text, name, finder.stoppedAt, error);
+Document parseOrFail(std::string_view text, std::string_view name) {
+  Document document;
+  DocumentBuilder builder(document, text, name);
+  if (!json::sax_parse(text, &builder)) {
+    failNotJson(text, name, builder.errorAt, builder.errorWhy);
   }
+  return document;
 }
 
 }  // namespace
 
 SceneFile readScene(std::string_view text, std::string_view name) {
-  static const json base = json::parse(kDefaultSceneText);
-  const json document = parseOrFail(text, name);
-  return Reader(name).read(document, base);
+  // Whatever runs out of memory, the documents are freed by tearDown before
+  // the error is made, so there is room to make it.
+  try {
+    if (text.size() > kMaxSceneBytes) {
+      throw SceneError(shownName(name) + ": larger than the " +
+                       std::to_string(kMaxSceneBytes >> 20) + " MiB a scene may hold");
+    }
+    static const Document base = parseOrFail(kDefaultSceneText, "the default scene");
+    const Document document = parseOrFail(text, name);
+    return Reader(name).read(document.root, base.root);
+  } catch (const std::bad_alloc&) {
+    throw SceneError(shownName(name) + ": out of memory reading the scene");
+  }
 }
 
 SceneFile defaultScene() { return readScene("{}", "the default scene"); }
 
 SceneFile readSceneFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string name = path.string();
-  std::error_code ignored;
-  if (!std::filesystem::exists(path, ignored)) throw SceneError(name + ": no such scene file");
-  if (std::filesystem::is_directory(path, ignored)) {
-    throw SceneError(name + ": is a directory, not a scene file");
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "standard input" : path.string();
+  std::string text;
+  try {
+    InputFile file = standardInput ? InputFile::standardInput() : InputFile(path.string());
+    // In pieces, and the size checked after each: a file that grows while it
+    // is read, or standard input, stops at the limit as a large file does.
+    constexpr std::size_t kPiece = 64 * 1024;
+    while (text.size() <= kMaxSceneBytes) {
+      const std::size_t before = text.size();
+      text.resize(before + kPiece);
+      const std::size_t got = file.read(text.data() + before, kPiece);
+      text.resize(before + got);
+      if (got == 0) break;
+    }
+  } catch (const InputFileError& error) {
+    switch (error.kind()) {
+      case InputFileError::Kind::NotFound:
+        throw SceneError(shownName(name) + ": no such scene file");
+      case InputFileError::Kind::NotAFile:
+        throw SceneError(shownName(name) + ": " + error.what() + ", not a scene file");
+      case InputFileError::Kind::System:
+        break;
+    }
+    throw SceneError(shownName(name) + ": cannot read the scene file: " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw SceneError(shownName(name) + ": out of memory reading the scene");
   }
-  if (!in) throw SceneError(name + ": cannot read the scene file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw SceneError(name + ": cannot read the scene file");
-  return readScene(text.str(), name);
+  return readScene(text, name);
 }
 
 }  // namespace quillmark::host

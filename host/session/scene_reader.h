@@ -3,6 +3,7 @@
 // (the program, tests, a fuzzer) can drive it without files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -35,9 +36,20 @@ inline constexpr std::uint64_t kFirstPlayerHandle = 1;
 // A handle naming no player, for a view target or driver that names none.
 inline constexpr std::uint64_t kNoPlayerHandle = (std::uint64_t{1} << 56) - 1;
 
-// Reads scene text; `name` is what errors call it. Throws SceneError.
+// The most bytes a scene may hold. Scenes are a few kilobytes; this is far
+// above any real one and far below what would strain the machine.
+inline constexpr std::size_t kMaxSceneBytes = std::size_t{16} << 20;
+// The deepest arrays and objects may nest in a scene (a real one nests 4).
+inline constexpr std::size_t kMaxSceneDepth = 64;
+
+// Reads scene text; `name` is what errors call it. A key given twice in one
+// object is an error, and "-0" is negative zero as "-0.0" is. Running out
+// of memory is a SceneError too. Throws SceneError.
 SceneFile readScene(std::string_view text, std::string_view name);
-// Reads a scene file. Throws SceneError.
+// Reads a scene file, or standard input for "-" (called "standard input" in
+// errors). Only a regular file is read: a directory, FIFO or device is
+// refused without being opened. More than kMaxSceneBytes is refused once
+// read past, whether or not the file said its size. Throws SceneError.
 SceneFile readSceneFile(const std::filesystem::path& path);
 
 }  // namespace quillmark::host

@@ -35,9 +35,14 @@ void World::record(Operation operation) {
 
 void World::draw(CanvasSink& sink) {
   const CanvasWrapper canvas(sink);
-  // By index: a drawable may register another while it runs, which the deque
-  // allows without moving the one running.
-  for (std::size_t i = 0; i < drawables_.size(); ++i) drawables_[i](canvas);
+  // A frame draws what was registered before it began: a drawable may
+  // register another while it runs (which the deque allows without moving
+  // the one running), and one that did so on every call would otherwise
+  // keep the frame from ever ending. What it registers draws from the next
+  // frame on. By index, and bounded by the size now too, in case a drawable
+  // clears the list.
+  const std::size_t registered = drawables_.size();
+  for (std::size_t i = 0; i < registered && i < drawables_.size(); ++i) drawables_[i](canvas);
 }
 
 void World::reset() {

@@ -2,6 +2,7 @@
 // printed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct ProgramRun {
 
 // Runs quillmark-host with these arguments (no shell sees them unquoted).
 ProgramRun runHost(const std::vector<std::string>& arguments);
+
+// The same, with standard input read from what the shell command `input`
+// writes (e.g. "cat FILE" or "head -c N /dev/zero").
+ProgramRun runHostReading(const std::string& input, const std::vector<std::string>& arguments);
+
+// The same, with the program's address space limited to `kibibytes` (the
+// shell's `ulimit -v`), so that it runs out of memory.
+ProgramRun runHostInMemory(std::size_t kibibytes, const std::vector<std::string>& arguments);
 
 // The same, with the program started by another path (a link to it, say).
 ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments);
