@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "module_loader.h"
 #include "run_command.h"
 #include "scene_reader.h"
@@ -43,11 +44,15 @@ constexpr char kUsage[] =
     "  quillmark-host info [--plugin PATH]\n"
     "      Prints the module's descriptor as one JSON object.\n"
     "  quillmark-host validate [--plugin PATH] [--seed S] [--json] [--check NAME]\n"
+    "                          [--skip NAME]... [--artifacts DIR]\n"
     "                          [--time-limit SECONDS] [--in-process]\n"
     "      Checks the module's descriptor, lifecycle, fault handling and drawing, each\n"
     "      check in a child process with a time limit (default 60 s); exits 0 when all\n"
-    "      pass, 1 otherwise. --in-process runs them in this process instead (for a\n"
-    "      debugger): a crash or hang of the module is then the validator's own.\n"
+    "      pass or are skipped, 1 otherwise. --skip leaves a check out. A failing\n"
+    "      scene is written as a scene file (and pictures) to DIR, by default a new\n"
+    "      folder in the system's temporary folder. --in-process runs them in this\n"
+    "      process instead (for a debugger): a crash or hang of the module is then\n"
+    "      the validator's own.\n"
     "The default PATH is the Quillmark module of this build:\n  " QUILLMARK_DEFAULT_PLUGIN
     "\n"
     "Exit status 2: bad command line, scene file or module.\n";
@@ -141,6 +146,8 @@ int validateCommand(Options& options, const char* program) {
   settings.seed = options.number("--seed", settings.seed);
   settings.json = options.flag("--json");
   settings.only = options.value("--check").value_or("");
+  while (const auto skipped = options.value("--skip")) settings.skip.push_back(*skipped);
+  settings.failureFolder = options.value("--artifacts").value_or("");
   const std::uint64_t timeLimit = options.number("--time-limit", settings.timeLimitSeconds);
   settings.inProcess = options.flag("--in-process");
   options.finish();
@@ -151,6 +158,10 @@ int validateCommand(Options& options, const char* program) {
   settings.timeLimitSeconds = static_cast<unsigned>(timeLimit);
   if (!settings.only.empty() && !isCheckName(settings.only)) {
     throw UsageError("--check: no check named \"" + settings.only + "\"");
+  }
+  for (const std::string& skipped : settings.skip) {
+    if (!isCheckName(skipped)) throw UsageError("--skip: no check named \"" + skipped + "\"");
+    if (skipped == settings.only) throw UsageError("--skip: leaves out the one --check given");
   }
   return validate(settings);
 }
@@ -167,7 +178,7 @@ int main(int argc, char** argv) {
     if (argc < 2) throw UsageError("no command given");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
+      std::cout << kUsage << "The checks of validate:\n" << checkListText();
       return 0;
     }
     Options options(argc, argv, 2);

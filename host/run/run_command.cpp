@@ -33,7 +33,11 @@ int run(const RunOptions& options) {
   {
     PluginSession session(module, scene.scene, {scene.canvasWidth, scene.canvasHeight});
     for (std::uint64_t k = 0; k < options.frames; ++k) {
-      last = session.drawFrame();
+      // The car list changes as the file says within each frame, from the
+      // list the file starts with.
+      session.showScene(scene.scene);
+      reference::CarListChanger changer(scene.carChanges);
+      last = session.drawFrame(&changer);
       if (trace != nullptr) writeTraceFrame(*trace, k, last, options.withCalls);
     }
     session.end();
