@@ -8,7 +8,6 @@
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #define QUILLMARK_SHARED
 #else
