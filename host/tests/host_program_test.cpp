@@ -61,6 +61,29 @@ TEST(HostRun, SceneFileChangesWhatIsDrawn) {
   EXPECT_EQ(lines(run.out).size(), 1u + 20u);  // one panel
 }
 
+// A scene file's car-list changes apply in every frame, from the list the
+// file starts with.
+TEST(HostRun, CarListChangesApplyAfreshInEveryFrame) {
+  const std::string cars = R"("cars": [{"player": "ada"}, {"player": "ada"}, {"player": "ada"}])";
+  const std::string still = scratchFile("three-cars.json", "{\"event\": {" + cars + "}}");
+  const std::string changing =
+      scratchFile("three-cars-changing.json",
+                  "{\"event\": {" + cars +
+                      R"(, "changes": [{"before": "ArrayWrapper::Get", "nth": 2, "cars": []}]}})");
+  const auto panels = [](const std::string& trace) {
+    std::size_t count = 0;
+    for (const std::string& line : lines(trace)) count += line.rfind("[\"DrawRect\"", 0) == 0;
+    return count;
+  };
+  const ProgramRun all = runHost({"run", "--scene", still, "--frames", "2", "--trace", "-"});
+  ASSERT_EQ(all.exitStatus, 0) << all.err;
+  EXPECT_EQ(panels(all.out), 6u);
+  // Before the second Get the list empties: one panel a frame, in each frame.
+  const ProgramRun shrunk = runHost({"run", "--scene", changing, "--frames", "2", "--trace", "-"});
+  ASSERT_EQ(shrunk.exitStatus, 0) << shrunk.err;
+  EXPECT_EQ(panels(shrunk.out), 2u);
+}
+
 struct BadScene {
   const char* file;
   const char* text;
@@ -137,6 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
                  ": players.ada.name[1]: must be between 0 and 255"},
         BadScene{"name-byte-type.json", R"({"players": {"ada": {"name": [65, "B"]}}})",
                  ": players.ada.name[1]: expected an integer"},
+        BadScene{"changes-type.json", R"({"event": {"cars": [], "changes": {}}})",
+                 ": event.changes: expected an array"},
+        BadScene{"change-key.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "nth": 1,
+                     "cars": [], "after": 1}]}})",
+                 ": event.changes[0].after: unknown key"},
+        BadScene{"change-missing.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "cars": []}]}})",
+                 ": event.changes[0].nth: missing"},
+        BadScene{"change-before.json",
+                 R"({"event": {"changes": [{"before": "Count", "nth": 1, "cars": []}]}})",
+                 ": event.changes[0].before: expected \"ArrayWrapper::Count\" or "
+                 "\"ArrayWrapper::Get\""},
+        BadScene{"change-nth.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Get", "nth": 0,
+                     "cars": []}]}})",
+                 ": event.changes[0].nth: must be at least 1"},
+        BadScene{"change-car.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Get", "nth": 1,
+                     "cars": [{"player": "zed"}]}]}})",
+                 ": event.changes[0].cars[0].player: names no entry of players"},
         BadScene{"canvas-type.json", R"({"canvas": [1920]})", ": canvas: expected an array"},
         BadScene{"canvas-size.json", R"({"canvas": [1920, 0]})", ": canvas[1]: must be between"},
         BadScene{"canvas-fraction.json", R"({"canvas": [19.5, 10]})",
