@@ -492,7 +492,14 @@ class HostValidateBroken : public ::testing::TestWithParam<BrokenModule> {};
 
 TEST_P(HostValidateBroken, FailsNamingTheCheckAndHowToReproduce) {
   const BrokenModule& broken = GetParam();
-  std::vector<std::string> arguments = {"validate", "--seed", "3", "--plugin", broken.path};
+  // Failing scenes go to the scratch folder, not the system's.
+  std::vector<std::string> arguments = {"validate",
+                                        "--seed",
+                                        "3",
+                                        "--plugin",
+                                        broken.path,
+                                        "--artifacts",
+                                        QUILLMARK_TEST_SCRATCH_DIR "/broken-failures"};
   arguments.insert(arguments.end(), broken.extra.begin(), broken.extra.end());
   const ProgramRun run = runHost(arguments);
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
