@@ -131,12 +131,13 @@ int infoCommand(const std::string& plugin) {
   return kSucceeded;
 }
 
-std::string checkList() {
-  std::string list;
-  for (const Check& check : allChecks()) {
-    list += "\n  " + std::string(check.name);
-  }
-  return list;
+// Refuses a name that is no check's.
+CLI::Validator aCheckName() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        return checkNamed(name) != nullptr ? "" : "no check named " + shown(name);
+      },
+      "", "a check's name");
 }
 
 // Parses the command line and runs the command; throws UsageError and the
@@ -198,8 +199,9 @@ int runCommandLine(int argc, char** argv) {
   CLI::App* validateApp = app.add_subcommand(
       "validate",
       "Checks the module's descriptor, lifecycle, fault handling and drawing, each check in a "
-      "child process with a time limit; exits 0 when all pass, 1 otherwise. The checks:" +
-          checkList());
+      "child process with a time limit; exits 0 when every check passes or is skipped, 1 "
+      "otherwise.");
+  validateApp->footer("The checks:\n" + checkListText());
   PluginChoice validatePlugin;
   validatePlugin.addTo(*validateApp);
   std::string seed = "1";
@@ -211,18 +213,20 @@ int runCommandLine(int argc, char** argv) {
       ->type_name("S")
       ->default_str("1");
   validateApp->add_flag("--json", json, "Prints the report as one JSON object");
-  std::vector<std::string> checkNames;
-  for (const Check& check : allChecks()) checkNames.emplace_back(check.name);
+  std::vector<std::string> skipped;
+  std::string failureFolder;
   validateApp->add_option("--check", only, "Runs only this check")
       ->type_name("NAME")
-      ->check(CLI::Validator(
-          [&checkNames](std::string& name) -> std::string {
-            for (const std::string& each : checkNames) {
-              if (name == each) return "";
-            }
-            return "no check named " + shown(name);
-          },
-          "", "a check's name"));
+      ->check(aCheckName());
+  validateApp->add_option("--skip", skipped, "Leaves this check out; may be given again")
+      ->type_name("NAME")
+      ->check(aCheckName());
+  validateApp
+      ->add_option("--artifacts", failureFolder,
+                   "Where a failing scene is written as a scene file (and pictures); by default "
+                   "a new folder in the system's temporary folder")
+      ->type_name("DIR")
+      ->check(notAnOption());
   validateApp
       ->add_option("--time-limit", timeLimit,
                    "Seconds each check may take, 1 to " + std::to_string(kLongestTimeLimit))
@@ -272,6 +276,11 @@ int runCommandLine(int argc, char** argv) {
       static_cast<unsigned>(wholeNumber("--time-limit", timeLimit, 1, kLongestTimeLimit));
   options.json = json;
   options.only = only;
+  options.skip = skipped;
+  for (const std::string& name : skipped) {
+    if (name == only) throw UsageError("--skip: leaves out the one --check given");
+  }
+  options.failureFolder = failureFolder;
   options.inProcess = inProcess;
   return validate(options);
 }

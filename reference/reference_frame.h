@@ -3,6 +3,7 @@
 // may change while the pass runs, and each panel's calls.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "car_list_changes.h"
@@ -10,6 +11,10 @@
 #include "recorded_canvas.h"
 
 namespace quillmark::reference {
+
+// The plugin class whose panel this is: a module of another class draws
+// something else, and no frame here applies to it.
+inline constexpr std::string_view kPluginClass = "Quillmark";
 
 // The canvas calls of one complete pass over `scene`, whose event's car list
 // changes as `changes` says. Numbers appear as snprintf's "%f" prints them.

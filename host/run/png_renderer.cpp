@@ -107,4 +107,6 @@ void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
   }
 }
 
+bool writesPictures() { return true; }
+
 }  // namespace quillmark::host

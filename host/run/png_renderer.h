@@ -12,4 +12,7 @@ namespace quillmark::host {
 // backdrop. Throws std::runtime_error naming the file if it cannot be written.
 void renderPng(const canvas::RecordedFrame& frame, const std::string& path);
 
+// Whether this build writes pictures (renderPng throws where it does not).
+bool writesPictures();
+
 }  // namespace quillmark::host

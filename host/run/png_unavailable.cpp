@@ -9,4 +9,6 @@ void renderPng(const canvas::RecordedFrame&, const std::string& path) {
   throw std::runtime_error(path + ": this build writes no pictures (--png is Linux-only)");
 }
 
+bool writesPictures() { return false; }
+
 }  // namespace quillmark::host

@@ -98,8 +98,12 @@ int run(const RunOptions& options) {
     FrameProgress progress(options.frames);
     for (std::uint64_t k = 0; k < options.frames; ++k) {
       progress.at(k);
+      // The car list changes as the file says within each frame, from the
+      // list the file starts with.
+      session.showScene(scene.scene);
+      reference::CarListChanger changer(scene.carChanges);
       try {
-        last = session.drawFrame();
+        last = session.drawFrame(&changer);
       } catch (...) {
         const std::string thrown = describeCurrentException();
         // The take-down happens whatever it throws; the first throw is told.

@@ -209,6 +209,69 @@ class Reader {
     return result;
   }
 
+  // A car list: each car null, or an object whose `player` names an entry of
+  // players (null or left out: no player info).
+  template <typename HandleOf>
+  reference::CarList carList(const json& cars, const std::string& path,
+                             const HandleOf& handleOf) const {
+    expect(cars, cars.is_array(), path, "an array");
+    reference::CarList made;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      const std::string carPath = path + "[" + std::to_string(i) + "]";
+      const json& car = cars[i];
+      if (car.is_null()) {
+        made.emplace_back(std::nullopt);
+        continue;
+      }
+      expect(car, car.is_object(), carPath, "an object or null");
+      onlyKeys(car, carPath, {"player"});
+      pluginsdk::host::Car each;
+      each.pri = car.contains("player") ? handleOf(car["player"], carPath + ".player", true)
+                                        : kNoPlayerHandle;
+      made.emplace_back(each);
+    }
+    return made;
+  }
+
+  // [{"before": "ArrayWrapper::Count" or "ArrayWrapper::Get", "nth": N,
+  //   "cars": [...]}]: just before the plugin's Nth call of that operation in
+  // a pass, the event's car list becomes `cars`.
+  template <typename HandleOf>
+  reference::CarListChanges carListChanges(const json& changes, const std::string& path,
+                                           const HandleOf& handleOf) const {
+    using pluginsdk::host::Operation;
+    expect(changes, changes.is_array(), path, "an array");
+    reference::CarListChanges made;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const std::string changePath = path + "[" + std::to_string(i) + "]";
+      const json& change = changes[i];
+      expect(change, change.is_object(), changePath, "an object");
+      onlyKeys(change, changePath, {"before", "nth", "cars"});
+      for (const char* key : {"before", "nth", "cars"}) {
+        if (!change.contains(key)) fail(join(changePath, key), "missing");
+      }
+      reference::CarListChange each;
+      const json& before = change["before"];
+      const std::string beforePath = join(changePath, "before");
+      const std::string count(pluginsdk::host::operationName(Operation::Count));
+      const std::string get(pluginsdk::host::operationName(Operation::Get));
+      const bool named = before.is_string() &&
+                         (before.get<std::string>() == count || before.get<std::string>() == get);
+      if (!named) fail(beforePath, "expected " + quoted(count) + " or " + quoted(get));
+      each.before = before.get<std::string>() == count ? Operation::Count : Operation::Get;
+      const json& nth = change["nth"];
+      const std::string nthPath = join(changePath, "nth");
+      expect(nth, nth.is_number_integer(), nthPath, "an integer");
+      if (!nth.is_number_unsigned() || nth.get<std::uint64_t>() < 1) {
+        fail(nthPath, "must be at least 1");
+      }
+      each.nth = nth.get<std::uint64_t>();
+      each.cars = carList(change["cars"], join(changePath, "cars"), handleOf);
+      made.push_back(std::move(each));
+    }
+    return made;
+  }
+
   // Reads `document` over `base`: keys the document has replace the base's.
   SceneFile read(const json& document, const json& base) const {
     expect(document, document.is_object(), "", "an object");
@@ -266,25 +329,11 @@ class Reader {
     if (!event.is_null()) {
       const std::string path = where("event", "event");
       expect(event, event.is_object(), path, "an object or null");
-      onlyKeys(event, path, {"cars"});
+      onlyKeys(event, path, {"cars", "changes"});
       pluginsdk::host::ReplayEvent made;
-      if (event.contains("cars")) {
-        const json& cars = event["cars"];
-        expect(cars, cars.is_array(), path + ".cars", "an array");
-        for (std::size_t i = 0; i < cars.size(); ++i) {
-          const std::string carPath = path + ".cars[" + std::to_string(i) + "]";
-          const json& car = cars[i];
-          if (car.is_null()) {
-            made.cars.emplace_back(std::nullopt);
-            continue;
-          }
-          expect(car, car.is_object(), carPath, "an object or null");
-          onlyKeys(car, carPath, {"player"});
-          pluginsdk::host::Car each;
-          each.pri = car.contains("player") ? handleOf(car["player"], carPath + ".player", true)
-                                            : kNoPlayerHandle;
-          made.cars.emplace_back(each);
-        }
+      if (event.contains("cars")) made.cars = carList(event["cars"], path + ".cars", handleOf);
+      if (event.contains("changes")) {
+        result.carChanges = carListChanges(event["changes"], path + ".changes", handleOf);
       }
       scene.event = std::move(made);
     }

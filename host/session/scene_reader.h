@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "car_list_changes.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
@@ -23,6 +24,9 @@ class SceneError : public std::runtime_error {
 
 struct SceneFile {
   pluginsdk::host::Scene scene;
+  // How the event's car list changes while a pass runs (the file's
+  // event.changes); a host applies them afresh to each frame.
+  reference::CarListChanges carChanges;
   int canvasWidth = 1920;  // the picture's size, canvas units
   int canvasHeight = 1080;
 };

@@ -61,6 +61,29 @@ TEST(HostRun, SceneFileChangesWhatIsDrawn) {
   EXPECT_EQ(lines(run.out).size(), 1u + 20u);  // one panel
 }
 
+// A scene file's car-list changes apply in every frame, from the list the
+// file starts with.
+TEST(HostRun, CarListChangesApplyAfreshInEveryFrame) {
+  const std::string cars = R"("cars": [{"player": "ada"}, {"player": "ada"}, {"player": "ada"}])";
+  const std::string still = scratchFile("three-cars.json", "{\"event\": {" + cars + "}}");
+  const std::string changing =
+      scratchFile("three-cars-changing.json",
+                  "{\"event\": {" + cars +
+                      R"(, "changes": [{"before": "ArrayWrapper::Get", "nth": 2, "cars": []}]}})");
+  const auto panels = [](const std::string& trace) {
+    std::size_t count = 0;
+    for (const std::string& line : lines(trace)) count += line.rfind("[\"DrawRect\"", 0) == 0;
+    return count;
+  };
+  const ProgramRun all = runHost({"run", "--scene", still, "--frames", "2", "--trace", "-"});
+  ASSERT_EQ(all.exitStatus, 0) << all.err;
+  EXPECT_EQ(panels(all.out), 6u);
+  // Before the second Get the list empties: one panel a frame, in each frame.
+  const ProgramRun shrunk = runHost({"run", "--scene", changing, "--frames", "2", "--trace", "-"});
+  ASSERT_EQ(shrunk.exitStatus, 0) << shrunk.err;
+  EXPECT_EQ(panels(shrunk.out), 2u);
+}
+
 struct BadScene {
   const char* file;
   const char* text;
@@ -137,6 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
                  ": players.ada.name[1]: must be between 0 and 255"},
         BadScene{"name-byte-type.json", R"({"players": {"ada": {"name": [65, "B"]}}})",
                  ": players.ada.name[1]: expected an integer"},
+        BadScene{"changes-type.json", R"({"event": {"cars": [], "changes": {}}})",
+                 ": event.changes: expected an array"},
+        BadScene{"change-key.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "nth": 1,
+                     "cars": [], "after": 1}]}})",
+                 ": event.changes[0].after: unknown key"},
+        BadScene{"change-missing.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "cars": []}]}})",
+                 ": event.changes[0].nth: missing"},
+        BadScene{"change-before.json",
+                 R"({"event": {"changes": [{"before": "Count", "nth": 1, "cars": []}]}})",
+                 ": event.changes[0].before: expected \"ArrayWrapper::Count\" or "
+                 "\"ArrayWrapper::Get\""},
+        BadScene{"change-nth.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Get", "nth": 0,
+                     "cars": []}]}})",
+                 ": event.changes[0].nth: must be at least 1"},
+        BadScene{"change-car.json",
+                 R"({"event": {"changes": [{"before": "ArrayWrapper::Get", "nth": 1,
+                     "cars": [{"player": "zed"}]}]}})",
+                 ": event.changes[0].cars[0].player: names no entry of players"},
         BadScene{"canvas-type.json", R"({"canvas": [1920]})", ": canvas: expected an array"},
         BadScene{"canvas-size.json", R"({"canvas": [1920, 0]})", ": canvas[1]: must be between"},
         BadScene{"canvas-fraction.json", R"({"canvas": [19.5, 10]})",
@@ -212,9 +256,77 @@ TEST(HostValidate, PassesOnOurModule) {
   const ProgramRun run = runHost({"validate", "--seed", "7"});
   EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
   const std::vector<std::string> printed = lines(run.out);
-  ASSERT_EQ(printed.size(), 6u) << run.out;
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_THAT(printed[i], EndsWith(": passed"));
-  EXPECT_EQ(printed.back(), "5 passed, 0 failed");
+  ASSERT_EQ(printed.size(), 7u) << run.out;
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_THAT(printed[i], EndsWith(": passed"));
+  EXPECT_EQ(printed[5], "quillmark-panel: passed");
+  EXPECT_EQ(printed.back(), "6 passed, 0 failed");
+}
+
+// Another plugin, drawing something else entirely, passes every check that
+// holds for every plugin; the check of Quillmark's panel is skipped, and
+// says so, in text and JSON alike.
+TEST(HostValidate, AnotherPluginPassesTheFairChecksAndSkipsQuillmarksPanel) {
+  const ProgramRun run =
+      runHost({"validate", "--seed", "5", "--plugin", QUILLMARK_BROKEN_OTHER_PLUGIN});
+  EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "descriptor: passed\n"
+            "create-delete: passed\n"
+            "load-unload: passed\n"
+            "faults: passed\n"
+            "scenes: passed\n"
+            "quillmark-panel: skipped: applies to pluginClass \"Quillmark\" only\n"
+            "5 passed, 0 failed, 1 skipped\n");
+
+  const ProgramRun json =
+      runHost({"validate", "--json", "--seed", "5", "--plugin", QUILLMARK_BROKEN_OTHER_PLUGIN});
+  EXPECT_EQ(json.exitStatus, 0) << json.out << json.err;
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["passed"], 5);
+  EXPECT_EQ(report["failed"], 0);
+  EXPECT_EQ(report["skipped"], 1);
+  EXPECT_EQ(report["checks"][5]["name"], "quillmark-panel");
+  EXPECT_EQ(report["checks"][5]["result"], "skipped");
+  EXPECT_FALSE(report["checks"][5].contains("reproduce"));
+}
+
+// --skip leaves checks out; each name must be a check's.
+TEST(HostValidate, SkipLeavesChecksOut) {
+  const ProgramRun run = runHost(
+      {"validate", "--skip", "scenes", "--skip", "quillmark-panel", "--skip", "create-delete"});
+  EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "descriptor: passed\nload-unload: passed\nfaults: passed\n3 passed, 0 failed\n");
+
+  // A failing check left out no longer fails the run.
+  const ProgramRun leaking = runHost({"validate", "--plugin", QUILLMARK_BROKEN_LEAKS_WRAPPER,
+                                      "--skip", "create-delete", "--skip", "scenes"});
+  EXPECT_EQ(leaking.exitStatus, 0) << leaking.out;
+  EXPECT_EQ(lines(leaking.out).back(), "3 passed, 0 failed, 1 skipped");
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"validate", "--skip", "everything"},
+        {"validate", "--skip", "scenes", "--skip", "Scenes"},
+        {"validate", "--skip"},
+        {"validate", "--check", "faults", "--skip", "faults"}}) {
+    const ProgramRun refused = runHost(arguments);
+    EXPECT_EQ(refused.exitStatus, 2) << arguments.back();
+    EXPECT_THAT(refused.err, HasSubstr("quillmark-host validate: --skip")) << refused.err;
+    EXPECT_EQ(refused.out, "");
+  }
+}
+
+// The help names every check and the modules it applies to.
+TEST(HostValidate, HelpListsEveryCheckAndWhomItAppliesTo) {
+  const ProgramRun run = runHost({"validate", "--help"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_THAT(run.out, HasSubstr("--skip NAME"));
+  for (const char* check : {"descriptor", "create-delete", "load-unload", "faults", "scenes"}) {
+    EXPECT_THAT(run.out,
+                ::testing::ContainsRegex(std::string("\n  ") + check + " +every module\n"));
+  }
+  EXPECT_THAT(run.out,
+              ::testing::ContainsRegex("\n  quillmark-panel +pluginClass \"Quillmark\" only\n"));
 }
 
 TEST(HostValidate, JsonReportsTheSame) {
@@ -222,8 +334,9 @@ TEST(HostValidate, JsonReportsTheSame) {
       runHost({"validate", "--json", "--plugin", QUILLMARK_BROKEN_LEAKS_WRAPPER});
   EXPECT_EQ(run.exitStatus, 1);
   const nlohmann::json report = nlohmann::json::parse(run.out);
-  EXPECT_EQ(report["checks"].size(), 5u);
-  EXPECT_EQ(report["passed"].get<int>() + report["failed"].get<int>(), 5);
+  EXPECT_EQ(report["checks"].size(), 6u);
+  EXPECT_EQ(
+      report["passed"].get<int>() + report["failed"].get<int>() + report["skipped"].get<int>(), 6);
   EXPECT_GE(report["failed"].get<int>(), 1);
   EXPECT_EQ(report["checks"][1]["name"], "create-delete");
   EXPECT_EQ(report["checks"][1]["result"], "failed");
@@ -271,8 +384,9 @@ TEST(HostValidate, AModulesOwnOutputStaysOutOfTheReport) {
   const ProgramRun lined = runHost({"validate", "--plugin", QUILLMARK_BROKEN_CHATTY});
   EXPECT_EQ(lined.exitStatus, 1);
   for (const std::string& line : lines(lined.out)) {
-    EXPECT_THAT(line, ::testing::MatchesRegex("([a-z-]+: (passed|failed).*)|(  reproduce: .*)|"
-                                              "([0-9] passed, [0-9] failed)"));
+    EXPECT_THAT(line, ::testing::MatchesRegex("([a-z-]+: (passed|failed|skipped).*)|"
+                                              "(  reproduce: .*)|"
+                                              "([0-9] passed, [0-9] failed(, [0-9] skipped)?)"));
   }
   EXPECT_THAT(lined.err, HasSubstr("chatty: printf while drawing"));
   EXPECT_THAT(lined.err, HasSubstr("chatty: cout while drawing"));
@@ -304,6 +418,69 @@ TEST(HostValidate, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");  // not a terminal: no progress
 }
 
+// A failing generated scene is written where the report says: the scene
+// file, which `run` reads and which shows the failure again there, and the
+// expected and drawn frames as pictures.
+TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
+  const std::filesystem::path folder = QUILLMARK_TEST_SCRATCH_DIR "/failures";
+  std::filesystem::remove_all(folder);
+  const ProgramRun run = runHost({"validate", "--json", "--seed", "2", "--plugin",
+                                  QUILLMARK_BROKEN_WRONG_PANEL, "--artifacts", folder.string()});
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(report["checks"][i]["result"], "passed") << i;
+  const nlohmann::json& panel = report["checks"][5];
+  ASSERT_EQ(panel["result"], "failed") << run.out;
+  EXPECT_THAT(panel["message"].get<std::string>(), ::testing::StartsWith("generated scene "));
+  const std::string scene = panel["scene"].get<std::string>();
+  EXPECT_EQ(std::filesystem::path(scene).parent_path(), folder);
+  EXPECT_THAT(scene,
+              ::testing::MatchesRegex(".*/quillmark-panel-seed-2-scene-[0-9]+\\.scene\\.json"));
+  ASSERT_EQ(panel["pictures"].size(), 2u);
+  for (const nlohmann::json& picture : panel["pictures"]) {
+    EXPECT_EQ(readNormalised(picture.get<std::string>()).substr(1, 3), "PNG") << picture;
+  }
+  EXPECT_EQ(panel["drawScene"], std::string(QUILLMARK_HOST_PROGRAM) + " run --plugin '" +
+                                    QUILLMARK_BROKEN_WRONG_PANEL + "' --scene '" + scene +
+                                    "' --png '" + scene.substr(0, scene.size() - 11) + ".run.png'");
+  // Over the written scene Quillmark draws the panels the scene calls for
+  // and the broken module does not: the failure, shown again by `run`.
+  const ProgramRun ours = runHost({"run", "--scene", scene});
+  const ProgramRun theirs =
+      runHost({"run", "--plugin", QUILLMARK_BROKEN_WRONG_PANEL, "--scene", scene});
+  ASSERT_EQ(ours.exitStatus, 0) << ours.err;
+  ASSERT_EQ(theirs.exitStatus, 0) << theirs.err;
+  EXPECT_NE(ours.out, theirs.out);
+
+  // In text, the lines under the failure name the same files.
+  const ProgramRun text =
+      runHost({"validate", "--check", "quillmark-panel", "--seed", "2", "--plugin",
+               QUILLMARK_BROKEN_WRONG_PANEL, "--artifacts", folder.string()});
+  EXPECT_THAT(text.out,
+              HasSubstr("\n  draw the scene: " + panel["drawScene"].get<std::string>() +
+                        "\n  written: " + scene + ", " + panel["pictures"][0].get<std::string>() +
+                        ", " + panel["pictures"][1].get<std::string>() + "\n"));
+}
+
+// Two draws of the same scene differ: the scene as written draws two
+// different frames through `run` as well.
+TEST(HostValidate, ASceneThatDrawsDifferentlyTwiceDoesSoThroughRun) {
+  const std::filesystem::path folder = QUILLMARK_TEST_SCRATCH_DIR "/failures-twice";
+  std::filesystem::remove_all(folder);
+  const ProgramRun run =
+      runHost({"validate", "--json", "--check", "scenes", "--plugin",
+               QUILLMARK_BROKEN_DRAWS_DIFFERENTLY, "--artifacts", folder.string()});
+  EXPECT_EQ(run.exitStatus, 1);
+  const nlohmann::json check = nlohmann::json::parse(run.out)["checks"][0];
+  ASSERT_TRUE(check.contains("scene")) << run.out;
+  const ProgramRun again =
+      runHost({"run", "--plugin", QUILLMARK_BROKEN_DRAWS_DIFFERENTLY, "--scene",
+               check["scene"].get<std::string>(), "--frames", "2", "--trace", "-"});
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_THAT(again.out, HasSubstr("\"frame 1\""));
+  EXPECT_THAT(again.out, HasSubstr("\"frame 2\""));
+}
+
 struct BrokenModule {
   const char* name;
   const char* path;
@@ -315,14 +492,22 @@ class HostValidateBroken : public ::testing::TestWithParam<BrokenModule> {};
 
 TEST_P(HostValidateBroken, FailsNamingTheCheckAndHowToReproduce) {
   const BrokenModule& broken = GetParam();
-  std::vector<std::string> arguments = {"validate", "--seed", "3", "--plugin", broken.path};
+  // Failing scenes go to the scratch folder, not the system's.
+  std::vector<std::string> arguments = {"validate",
+                                        "--seed",
+                                        "3",
+                                        "--plugin",
+                                        broken.path,
+                                        "--artifacts",
+                                        QUILLMARK_TEST_SCRATCH_DIR "/broken-failures"};
   arguments.insert(arguments.end(), broken.extra.begin(), broken.extra.end());
   const ProgramRun run = runHost(arguments);
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
   EXPECT_THAT("\n" + run.out, HasSubstr("\n" + std::string(broken.line))) << run.out;
   EXPECT_THAT(run.out, HasSubstr("  reproduce: "));
   EXPECT_THAT(run.out, HasSubstr(std::string("--plugin '") + broken.path + "' --seed 3 --check"));
-  EXPECT_THAT(lines(run.out).back(), ::testing::MatchesRegex("[0-9] passed, [1-9] failed"));
+  EXPECT_THAT(lines(run.out).back(),
+              ::testing::MatchesRegex("[0-9] passed, [1-9] failed(, [0-9] skipped)?"));
   EXPECT_THAT(lines(run.out).back(), Not(HasSubstr(" 0 failed")));
 }
 
@@ -350,6 +535,22 @@ INSTANTIATE_TEST_SUITE_P(
                      QUILLMARK_BROKEN_EXITS_IN_DRAW,
                      "create-delete: failed: the child process exited with status 0 before the "
                      "check finished",
+                     {}},
+        BrokenModule{"NeverUnloads",
+                     QUILLMARK_BROKEN_NEVER_UNLOADS,
+                     "load-unload: failed: after load/unload cycle 1: the module is still loaded "
+                     "after it was closed: an STB_GNU_UNIQUE symbol (built without "
+                     "-fno-gnu-unique), a thread still running, or a reference still held",
+                     {}},
+        BrokenModule{"LeaksWrapperInScenes",
+                     QUILLMARK_BROKEN_LEAKS_WRAPPER,
+                     "scenes: failed: generated scene 0 of seed 3: 1 wrapper(s) left alive",
+                     {}},
+        BrokenModule{"DrawsDifferently",
+                     QUILLMARK_BROKEN_DRAWS_DIFFERENTLY,
+                     "scenes: failed: generated scene 0 of seed 3: the second draw differs from "
+                     "the first: canvas call 1 is DrawString(\"frame 2\", 1, 1, false, false), "
+                     "expected DrawString(\"frame 1\", 1, 1, false, false)",
                      {}},
         BrokenModule{"WrongApiBuild",
                      QUILLMARK_BROKEN_WRONG_API_BUILD,

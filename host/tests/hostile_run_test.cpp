@@ -374,5 +374,42 @@ TEST(HostValidateChildren, EndWithTheValidatorWhenItIsTerminated) {
   EXPECT_TRUE(gone(child)) << "the check's child " << child << " outlived the validator";
 }
 
+struct NoModule {
+  const char* name;
+  std::string path;
+  const char* says;
+};
+
+class HostValidateNoModule : public ::testing::TestWithParam<NoModule> {};
+
+// What is no module at all is bad input to validate too: one line, status 2,
+// and no check run.
+TEST_P(HostValidateNoModule, IsOneLineAndStatusTwo) {
+  const ProgramRun run = runHost({"validate", "--plugin", GetParam().path});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_THAT(lines(run.err), ::testing::ElementsAre(std::string("quillmark-host: ") +
+                                                     GetParam().path + ": " + GetParam().says));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostValidateNoModule,
+    ::testing::Values(
+        NoModule{"Missing", QUILLMARK_TEST_SCRATCH_DIR "/absent.so", "no such plugin module"},
+        NoModule{"NotAModule", QUILLMARK_HOST_TESTS_DIR "/CMakeLists.txt",
+                 "not a loadable module: not an ELF file"},
+        NoModule{"Directory", QUILLMARK_HOST_TESTS_DIR, "is a directory, not a plugin module"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A thread left running fails the check, which leaves the module loaded
+// rather than crash when it would be closed under the thread.
+TEST(HostValidateThreads, AThreadLeftRunningFailsTheCheckNamingIt) {
+  const ProgramRun run =
+      runHost({"validate", "--plugin", QUILLMARK_BROKEN_LEAVES_THREAD, "--check", "load-unload"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_THAT(run.out, HasSubstr("load-unload: failed: after load/unload cycle 1: 1 thread(s) the "
+                                 "module started still run after it was taken down"));
+}
+
 }  // namespace
 }  // namespace quillmark::host::test

@@ -7,7 +7,7 @@ namespace quillmark::host {
 namespace {
 
 constexpr Outcome kOutcomes[] = {Outcome::Passed, Outcome::Failed, Outcome::Crashed,
-                                 Outcome::TimedOut};
+                                 Outcome::TimedOut, Outcome::Skipped};
 
 }  // namespace
 
@@ -21,6 +21,8 @@ const char* outcomeText(Outcome outcome) {
       return "crashed";
     case Outcome::TimedOut:
       return "timed out";
+    case Outcome::Skipped:
+      return "skipped";
   }
   return "?";
 }
@@ -32,8 +34,12 @@ std::optional<Outcome> outcomeNamed(std::string_view text) {
   return std::nullopt;
 }
 
+bool isFailure(Outcome outcome) {
+  return outcome != Outcome::Passed && outcome != Outcome::Skipped;
+}
+
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds) {
-  CheckResult result{std::string(name), Outcome::Failed, "", ""};
+  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, ""};
   switch (end.how) {
     case ChildEnd::How::NotStarted:
       result.message = end.description;
@@ -51,15 +57,19 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
   }
   const std::optional<CheckResult> said = checkInReport(end.report);
   const std::string status = std::to_string(end.status);
-  if (said && said->outcome == Outcome::Passed) {
+  if (said && !isFailure(said->outcome)) {
     // A memory checker, say, may change the status of a check that passed.
     if (end.status == 0) {
-      result.outcome = Outcome::Passed;
+      result.outcome = said->outcome;
+      result.message = said->message;
     } else {
-      result.message = "the check passed, but the child process then exited with status " + status;
+      result.message = std::string("the check ") + outcomeText(said->outcome) +
+                       ", but the child process then exited with status " + status;
     }
   } else if (said && said->outcome == Outcome::Failed) {
     result.message = said->message;
+    result.sceneFile = said->sceneFile;
+    result.pictures = said->pictures;
   } else {
     result.message =
         "the child process exited with status " + status + " before the check finished";

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::host {
 
-enum class Outcome { Passed, Failed, Crashed, TimedOut };
+// Skipped: the check does not apply to this module (its message says to
+// which it does); it counts neither as passed nor as failed.
+enum class Outcome { Passed, Failed, Crashed, TimedOut, Skipped };
 
-// "passed", "failed", "crashed" or "timed out".
+// "passed", "failed", "crashed", "timed out" or "skipped".
 const char* outcomeText(Outcome outcome);
 std::optional<Outcome> outcomeNamed(std::string_view text);
 
@@ -19,7 +22,16 @@ struct CheckResult {
   Outcome outcome = Outcome::Failed;
   std::string message;    // why it did not pass; empty when it passed
   std::string reproduce;  // the command line that runs it alone; empty when it passed
+  // Where a failure was written to be looked at: the failing scene as a
+  // scene file `run --scene` reads, and pictures of the expected and the
+  // drawn frame (where this build draws pictures). Empty when none.
+  std::string sceneFile;
+  std::vector<std::string> pictures;
+  std::string drawScene;  // the command line that draws sceneFile; empty without one
 };
+
+// Whether the outcome is a failure of any kind: neither passed nor skipped.
+bool isFailure(Outcome outcome);
 
 // How a check's child process ended, as its platform tells it.
 struct ChildEnd {
@@ -36,8 +48,8 @@ struct ChildEnd {
 };
 
 // The one judge of a check run in a child: its result from how the child
-// ended and what it reported. A check passes only when its child said so
-// and then exited with status 0.
+// ended and what it reported. A check passes (or is skipped) only when its
+// child said so and then exited with status 0.
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds);
 
 }  // namespace quillmark::host

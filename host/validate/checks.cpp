@@ -1,10 +1,13 @@
 #include "checks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "failure_files.h"
 #include "module_loader.h"
+#include "module_presence.h"
 #include "plugin_session.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
@@ -13,6 +16,8 @@
 #include "reference_frame.h"
 #include "scene_generator.h"
 #include "scene_reader.h"
+#include "threads.h"
+#include "thrown.h"
 
 namespace quillmark::host {
 
@@ -24,10 +29,22 @@ constexpr std::uint64_t kGeneratedScenes = 400;
 
 using pluginsdk::host::WrapperAudit;
 
+constexpr std::string_view kEveryModule = "every module";
+
 constexpr Check kChecks[] = {
-    {"descriptor", &checkDescriptor},  {"create-delete", &checkCreateDelete},
-    {"load-unload", &checkLoadUnload}, {"faults", &checkFaults},
-    {"scenes", &checkScenes},
+    {"descriptor", kEveryModule, "apiBuild, zero padding, texts and entry points of `exports`",
+     &checkDescriptor},
+    {"create-delete", kEveryModule,
+     "create/delete cycles leave no plugin object, wrapper or drawable", &checkCreateDelete},
+    {"load-unload", kEveryModule,
+     "load/unload cycles leave nothing behind, the module itself included", &checkLoadUnload},
+    {"faults", kEveryModule, "a fault at each SDK call reaches the host, leaves nothing behind",
+     &checkFaults},
+    {"scenes", kEveryModule, "generated scenes drawn twice: no throw, no wrapper left, same frame",
+     &checkScenes},
+    {"quillmark-panel", "pluginClass \"Quillmark\" only",
+     "each generated scene draws exactly the panels of Quillmark's reference",
+     &checkQuillmarkPanel},
 };
 
 bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
@@ -71,9 +88,75 @@ bool isVersionText(const char* text) {
   }
 }
 
+std::string wrappersLeft(const WrapperAudit& audit) {
+  return std::to_string(audit.leaked()) + " wrapper(s) left alive";
+}
+
+// A generated scene as a scene file would give it.
+SceneFile sceneFileOf(const GeneratedScene& generated) {
+  SceneFile file;
+  file.scene = generated.scene;
+  file.carChanges = generated.carChanges;
+  return file;
+}
+
+// Fails with `message`, having written the scene and the two frames under
+// the failure folder for a person to look at.
+[[noreturn]] void failWithScene(const CheckInput& input, std::string_view check,
+                                std::uint64_t index, const GeneratedScene& generated,
+                                const canvas::RecordedFrame& expected,
+                                const canvas::RecordedFrame& drawn, const std::string& message) {
+  const std::string stem = std::string(check) + "-seed-" + std::to_string(input.seed) + "-scene-" +
+                           std::to_string(index);
+  try {
+    FailureFiles files =
+        writeFailureFiles(input.failureFolder, stem, sceneFileOf(generated), expected, drawn);
+    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures));
+  } catch (const CheckFailed&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
+  }
+}
+
+// One pass over a generated scene, its car list changing as it says.
+canvas::RecordedFrame drawGenerated(PluginSession& session, const GeneratedScene& generated) {
+  session.showScene(generated.scene);
+  reference::CarListChanger changer(generated.carChanges);
+  return session.drawFrame(&changer);
+}
+
+// "generated scene N of seed S".
+std::string sceneName(std::uint64_t index, std::uint64_t seed) {
+  return "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
+}
+
+// A thread the module started and left running after its plugin was taken
+// down would run unmapped code once the module is closed: the module is
+// left loaded, and the check fails naming the cause.
+void requireNoThreadLeft(LoadedModule& module, std::size_t threadsBefore, const std::string& when) {
+  const std::size_t threads = threadCount();
+  if (threads <= threadsBefore) return;
+  module.leaveOpen();
+  throw CheckFailed(when + ": " + std::to_string(threads - threadsBefore) +
+                    " thread(s) the module started still run after it was taken down (the "
+                    "module is left loaded rather than closed under them)");
+}
+
 }  // namespace
 
 std::span<const Check> allChecks() { return kChecks; }
+
+std::string checkListText() {
+  std::size_t width = 0;
+  for (const Check& check : kChecks) width = std::max(width, check.name.size());
+  std::string text;
+  for (const Check& check : kChecks) {
+    text += "  " + std::string(check.name) + std::string(width - check.name.size() + 2, ' ') +
+            std::string(check.appliesTo) + "\n      " + std::string(check.summary) + "\n";
+  }
+  return text;
+}
 
 const Check* checkNamed(std::string_view name) {
   for (const Check& check : kChecks) {
@@ -82,8 +165,8 @@ const Check* checkNamed(std::string_view name) {
   return nullptr;
 }
 
-void checkDescriptor(const std::string& plugin, std::uint64_t) {
-  const LoadedModule module(plugin, LoadedModule::BuildCheck::Skip);
+void checkDescriptor(const CheckInput& input) {
+  const LoadedModule module(input.plugin, LoadedModule::BuildCheck::Skip);
   const PluginDescriptor& d = module.descriptor();
   require(d.apiBuild == kPluginApiBuild, "apiBuild is " + std::to_string(d.apiBuild) +
                                              ", this host speaks " +
@@ -106,8 +189,9 @@ void checkDescriptor(const std::string& plugin, std::uint64_t) {
           "createEntry or deleteEntry is null");
 }
 
-void checkCreateDelete(const std::string& plugin, std::uint64_t) {
-  const LoadedModule module(plugin);
+void checkCreateDelete(const CheckInput& input) {
+  const std::size_t threadsBefore = threadCount();
+  LoadedModule module(input.plugin);
   const pluginsdk::host::Scene scene = defaultScene().scene;
   const WrapperAudit audit;
   std::vector<canvas::CanvasOp> first;
@@ -120,6 +204,7 @@ void checkCreateDelete(const std::string& plugin, std::uint64_t) {
       session.end();
       require(session.pluginObjectGone(), when + ": the plugin object is still alive");
     }
+    requireNoThreadLeft(module, threadsBefore, when);
     require(audit.leaked() == 0,
             when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
     require(!drawablesLeft(), when + ": drawables left registered");
@@ -129,28 +214,38 @@ void checkCreateDelete(const std::string& plugin, std::uint64_t) {
   }
 }
 
-void checkLoadUnload(const std::string& plugin, std::uint64_t) {
+void checkLoadUnload(const CheckInput& input) {
   const pluginsdk::host::Scene scene = defaultScene().scene;
   const WrapperAudit audit;
+  const std::size_t threadsBefore = threadCount();
   for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
     const std::string when = "after load/unload cycle " + std::to_string(cycle + 1);
     std::weak_ptr<ManagerWrapper> manager;
     {
-      const LoadedModule module(plugin);
-      PluginSession session(module, scene);
-      manager = session.manager();
-      session.drawFrame();
-      session.end();
+      LoadedModule module(input.plugin);
+      {
+        PluginSession session(module, scene);
+        manager = session.manager();
+        session.drawFrame();
+        session.end();
+      }
+      requireNoThreadLeft(module, threadsBefore, when);
     }
     require(manager.expired(), when + ": the module still shares the manager");
     require(!drawablesLeft(), when + ": drawables left registered");
     require(audit.leaked() == 0,
             when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
+    require(!isModuleLoaded(input.plugin),
+            when +
+                ": the module is still loaded after it was closed: an STB_GNU_UNIQUE symbol "
+                "(built without -fno-gnu-unique), a thread still running, or a reference "
+                "still held");
   }
 }
 
-void checkFaults(const std::string& plugin, std::uint64_t) {
-  const LoadedModule module(plugin);
+void checkFaults(const CheckInput& input) {
+  const std::size_t threadsBefore = threadCount();
+  LoadedModule module(input.plugin);
   PluginSession session(module, defaultScene().scene);
   const std::vector<canvas::CanvasOp> complete = session.drawFrame().canvasOps();
   const std::uint64_t calls = session.callsOfLastFrame().size();
@@ -182,24 +277,58 @@ void checkFaults(const std::string& plugin, std::uint64_t) {
     require(changed.empty(), at + ": the next pass is not complete: " + changed);
   }
   session.end();
+  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
 }
 
-void checkScenes(const std::string& plugin, std::uint64_t seed) {
-  const LoadedModule module(plugin);
+void checkScenes(const CheckInput& input) {
+  const std::size_t threadsBefore = threadCount();
+  LoadedModule module(input.plugin);
   PluginSession session(module, pluginsdk::host::Scene{});
   const WrapperAudit audit;
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-    const GeneratedScene generated = generateScene(seed, index);
-    session.showScene(generated.scene);
-    const std::vector<canvas::CanvasOp> expected =
+    const GeneratedScene generated = generateScene(input.seed, index);
+    const std::string where = sceneName(index, input.seed);
+    canvas::RecordedFrame draws[2];
+    for (canvas::RecordedFrame& draw : draws) {
+      try {
+        draw = drawGenerated(session, generated);
+      } catch (...) {
+        failWithScene(input, "scenes", index, generated, draws[0], draws[1],
+                      where + ": the plugin threw " + describeCurrentException());
+      }
+      require(audit.leaked() == 0, where + ": " + wrappersLeft(audit));
+      require(audit.outOfOrder() == 0, where + ": wrappers released out of order");
+    }
+    const std::string changed = difference(draws[0].canvasOps(), draws[1].canvasOps());
+    if (!changed.empty()) {
+      failWithScene(input, "scenes", index, generated, draws[0], draws[1],
+                    where + ": the second draw differs from the first: " + changed);
+    }
+  }
+  session.end();
+  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
+}
+
+void checkQuillmarkPanel(const CheckInput& input) {
+  const LoadedModule module(input.plugin);
+  const char* pluginClass = module.descriptor().pluginClass;
+  if (pluginClass == nullptr || pluginClass != reference::kPluginClass) {
+    throw CheckNotApplicable("applies to pluginClass \"" + std::string(reference::kPluginClass) +
+                             "\" only");
+  }
+  PluginSession session(module, pluginsdk::host::Scene{});
+  for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
+    const GeneratedScene generated = generateScene(input.seed, index);
+    const std::vector<canvas::CanvasOp> calledFor =
         reference::expectedFrame(generated.scene, generated.carChanges);
-    reference::CarListChanger changer(generated.carChanges);
-    const std::vector<canvas::CanvasOp> drawn = session.drawFrame(&changer).canvasOps();
-    const std::string where =
-        "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
-    const std::string changed = difference(expected, drawn);
-    require(changed.empty(), where + ": " + changed);
-    require(audit.leaked() == 0, where + ": wrappers left alive");
+    canvas::RecordedFrame expected;
+    expected.entries.assign(calledFor.begin(), calledFor.end());
+    const canvas::RecordedFrame drawn = drawGenerated(session, generated);
+    const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
+    if (!changed.empty()) {
+      failWithScene(input, "quillmark-panel", index, generated, expected, drawn,
+                    sceneName(index, input.seed) + ": " + changed);
+    }
   }
   session.end();
 }

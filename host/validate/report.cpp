@@ -6,10 +6,24 @@ namespace quillmark::host {
 
 namespace {
 
-std::size_t passedCount(const std::vector<CheckResult>& results) {
+struct Counts {
   std::size_t passed = 0;
-  for (const CheckResult& result : results) passed += result.outcome == Outcome::Passed ? 1 : 0;
-  return passed;
+  std::size_t failed = 0;
+  std::size_t skipped = 0;
+};
+
+Counts countOf(const std::vector<CheckResult>& results) {
+  Counts counts;
+  for (const CheckResult& result : results) {
+    if (result.outcome == Outcome::Passed) {
+      ++counts.passed;
+    } else if (result.outcome == Outcome::Skipped) {
+      ++counts.skipped;
+    } else {
+      ++counts.failed;
+    }
+  }
+  return counts;
 }
 
 }  // namespace
@@ -18,12 +32,21 @@ void writeResultLines(std::ostream& out, const CheckResult& result) {
   out << result.name << ": " << outcomeText(result.outcome);
   if (!result.message.empty()) out << ": " << result.message;
   out << "\n";
-  if (result.outcome != Outcome::Passed) out << "  reproduce: " << result.reproduce << "\n";
+  if (!isFailure(result.outcome)) return;
+  out << "  reproduce: " << result.reproduce << "\n";
+  if (!result.drawScene.empty()) out << "  draw the scene: " << result.drawScene << "\n";
+  if (!result.sceneFile.empty()) {
+    out << "  written: " << result.sceneFile;
+    for (const std::string& picture : result.pictures) out << ", " << picture;
+    out << "\n";
+  }
 }
 
 void writeCountLine(std::ostream& out, const std::vector<CheckResult>& results) {
-  const std::size_t passed = passedCount(results);
-  out << passed << " passed, " << results.size() - passed << " failed\n";
+  const Counts counts = countOf(results);
+  out << counts.passed << " passed, " << counts.failed << " failed";
+  if (counts.skipped > 0) out << ", " << counts.skipped << " skipped";
+  out << "\n";
 }
 
 void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t seed,
@@ -37,12 +60,18 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
     each["name"] = result.name;
     each["result"] = outcomeText(result.outcome);
     each["message"] = result.message;
-    if (result.outcome != Outcome::Passed) each["reproduce"] = result.reproduce;
+    if (isFailure(result.outcome)) each["reproduce"] = result.reproduce;
+    if (!result.sceneFile.empty()) {
+      each["scene"] = result.sceneFile;
+      each["pictures"] = result.pictures;
+    }
+    if (!result.drawScene.empty()) each["drawScene"] = result.drawScene;
     report["checks"].push_back(each);
   }
-  const std::size_t passed = passedCount(results);
-  report["passed"] = passed;
-  report["failed"] = results.size() - passed;
+  const Counts counts = countOf(results);
+  report["passed"] = counts.passed;
+  report["failed"] = counts.failed;
+  report["skipped"] = counts.skipped;
   out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
@@ -59,7 +88,14 @@ std::optional<CheckResult> checkInReport(std::string_view report) {
   };
   const std::optional<Outcome> outcome = outcomeNamed(field("result"));
   if (!outcome) return std::nullopt;
-  return CheckResult{field("name"), *outcome, field("message"), field("reproduce")};
+  CheckResult said{field("name"),  *outcome, field("message"),  field("reproduce"),
+                   field("scene"), {},       field("drawScene")};
+  if (check.contains("pictures") && check["pictures"].is_array()) {
+    for (const nlohmann::json& picture : check["pictures"]) {
+      if (picture.is_string()) said.pictures.push_back(picture.get<std::string>());
+    }
+  }
+  return said;
 }
 
 }  // namespace quillmark::host

@@ -14,15 +14,17 @@
 
 namespace quillmark::host {
 
-// "name: outcome[: message]", and under a check that did not pass
-// "  reproduce: COMMAND".
+// "name: outcome[: message]"; under a check that failed (crashed, timed
+// out) "  reproduce: COMMAND", and where its failing scene was written
+// "  draw the scene: COMMAND" and "  written: FILE, PICTURE, ...".
 void writeResultLines(std::ostream& out, const CheckResult& result);
 
-// "N passed, N failed".
+// "N passed, N failed", and ", N skipped" when any check was skipped.
 void writeCountLine(std::ostream& out, const std::vector<CheckResult>& results);
 
-// {"plugin": …, "seed": …, "checks": [{"name", "result", "message"[, "reproduce"]}],
-//  "passed": N, "failed": N}, on one line per field.
+// {"plugin": …, "seed": …, "checks": [{"name", "result", "message"[, "reproduce"]
+//  [, "scene", "pictures"][, "drawScene"]}], "passed": N, "failed": N,
+//  "skipped": N}, on one line per field.
 void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t seed,
                      const std::vector<CheckResult>& results);
 

@@ -1,6 +1,9 @@
 #include "validator.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -9,32 +12,43 @@
 
 #include "checks.h"
 #include "child_process.h"
+#include "module_loader.h"
+#include "png_renderer.h"
 #include "progress_line.h"
 #include "report.h"
 #include "standard_output.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quillmark::host {
 
 namespace {
 
-// The check's body run here: the failure message, or empty when it passes.
-// Exceptions of any kind are failures; a crash ends the process.
-std::string failureOf(const Check& check, const ValidateOptions& options) {
-  try {
-    check.run(options.plugin, options.seed);
-    return "";
-  } catch (const std::exception& error) {
-    const std::string text = error.what();
-    return text.empty() ? "failed" : text;
-  } catch (...) {
-    return "a non-standard exception reached the host";
-  }
-}
-
+// The check's body run here. Exceptions of any kind are failures; a crash
+// ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
-  const std::string failure = failureOf(check, options);
-  return {std::string(check.name), failure.empty() ? Outcome::Passed : Outcome::Failed, failure,
-          ""};
+  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, ""};
+  try {
+    check.run({options.plugin, options.seed, options.failureFolder});
+    result.outcome = Outcome::Passed;
+  } catch (const CheckNotApplicable& reason) {
+    result.outcome = Outcome::Skipped;
+    result.message = reason.what();
+  } catch (const CheckFailed& failure) {
+    result.message = failure.what();
+    result.sceneFile = failure.sceneFile();
+    result.pictures = failure.pictures();
+  } catch (const std::exception& error) {
+    result.message = error.what();
+  } catch (...) {
+    result.message = "a non-standard exception reached the host";
+  }
+  if (isFailure(result.outcome) && result.message.empty()) result.message = "failed";
+  return result;
 }
 
 // The child's side: the check run in it, and its report in the one form
@@ -45,9 +59,10 @@ ChildTask childTask(const Check& check, const ValidateOptions& options) {
     const CheckResult result = runHere(check, options);
     std::ostringstream report;
     writeJsonReport(report, options.plugin, options.seed, {result});
-    return ChildTask::Report{report.str(), result.outcome == Outcome::Passed ? 0 : 1};
+    return ChildTask::Report{report.str(), isFailure(result.outcome) ? 1 : 0};
   };
-  task.commandLine = checkCommandLine(thisProgram(), options, check.name) + " --in-process --json";
+  task.commandLine = checkCommandLine(thisProgram(), options, check.name) +
+                     " --in-process --json --artifacts " + commandLineWord(options.failureFolder);
   return task;
 }
 
@@ -67,6 +82,39 @@ std::string programWord(const std::string& path) {
   return path;
 }
 
+// A folder of this run's own for failing scenes: named by the process and the
+// time, so that runs side by side or one after another keep theirs apart.
+std::string defaultFailureFolder() {
+#if defined(_WIN32)
+  const long process = _getpid();
+#else
+  const long process = getpid();
+#endif
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string name =
+      "quillmark-validate-" + std::to_string(seconds) + "-" + std::to_string(process);
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  return ((error ? std::filesystem::path("validate-failures") : temporary) / name).string();
+}
+
+// The command line that draws a failing scene with `run`: as a picture where
+// this build draws pictures, as a trace otherwise.
+std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
+                                 const std::string& sceneFile) {
+  std::string line = programWord(program) + " run --plugin " + commandLineWord(plugin) +
+                     " --scene " + commandLineWord(sceneFile);
+  if (writesPictures()) {
+    constexpr std::string_view kSceneEnding = ".scene.json";
+    std::string picture = sceneFile;
+    if (picture.ends_with(kSceneEnding)) picture.resize(picture.size() - kSceneEnding.size());
+    line += " --png " + commandLineWord(picture + ".run.png");
+  }
+  return line;
+}
+
 }  // namespace
 
 bool isCheckName(std::string_view name) { return checkNamed(name) != nullptr; }
@@ -77,10 +125,19 @@ std::string checkCommandLine(const std::string& program, const ValidateOptions& 
          " --seed " + std::to_string(options.seed) + " --check " + std::string(check);
 }
 
-int validate(const ValidateOptions& options) {
+int validate(const ValidateOptions& given) {
+  // A module that is missing or no module at all is bad input, like a bad
+  // command line, not a check failing; telling it loads nothing.
+  checkModuleFile(given.plugin);
+  ValidateOptions options = given;
+  if (options.failureFolder.empty()) options.failureFolder = defaultFailureFolder();
   std::vector<const Check*> chosen;
   for (const Check& check : allChecks()) {
-    if (options.only.empty() || options.only == check.name) chosen.push_back(&check);
+    const bool skipped =
+        std::find(options.skip.begin(), options.skip.end(), check.name) != options.skip.end();
+    if ((options.only.empty() || options.only == check.name) && !skipped) {
+      chosen.push_back(&check);
+    }
   }
   if (options.inProcess) endProcessOnCrash();
   std::ostream& out = takeStandardOutput();
@@ -96,8 +153,12 @@ int validate(const ValidateOptions& options) {
             : judgeChild(check.name,
                          runInChild(childTask(check, options), options.timeLimitSeconds),
                          options.timeLimitSeconds);
-    if (result.outcome != Outcome::Passed)
+    if (isFailure(result.outcome)) {
       result.reproduce = checkCommandLine(options.program, options, check.name);
+      if (!result.sceneFile.empty()) {
+        result.drawScene = drawSceneCommandLine(options.program, options.plugin, result.sceneFile);
+      }
+    }
     progress.clear();
     if (!options.json) {
       writeResultLines(out, result);
@@ -112,7 +173,7 @@ int validate(const ValidateOptions& options) {
   }
   finishStandardOutput();
   for (const CheckResult& result : results) {
-    if (result.outcome != Outcome::Passed) return 1;
+    if (isFailure(result.outcome)) return 1;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::host {
 
@@ -13,7 +14,12 @@ struct ValidateOptions {
   std::string plugin;
   std::uint64_t seed = 1;
   bool json = false;
-  std::string only;                // one check by name, or all when empty
+  std::string only;               // one check by name, or all when empty
+  std::vector<std::string> skip;  // checks left out, by name
+  // Where a failing scene and its pictures are written; empty: a folder of
+  // this run's own in the system's temporary folder, made only when a
+  // failure is written.
+  std::string failureFolder;
   unsigned timeLimitSeconds = 60;  // per check
   // Runs the checks in this process, without the time limit: for a debugger
   // or memory checker, and how a Windows child runs its one check.

@@ -1,0 +1,145 @@
+#include "scene_writer.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <system_error>
+
+#include "shown_text.h"
+
+namespace quillmark::host {
+
+namespace {
+
+// Keys in the order a person reads a scene: what is shown, then who.
+using Json = nlohmann::ordered_json;
+using pluginsdk::host::Operation;
+
+Json setting(float value) {
+  if (std::isnan(value)) {
+    // The sign and payload of a NaN survive only as bits.
+    char bits[11];
+    std::snprintf(bits, sizeof bits, "0x%08X", std::bit_cast<std::uint32_t>(value));
+    return Json{{"bits", bits}};
+  }
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  // A double holds every float exactly, and the JSON text holds the double
+  // exactly (-0 as -0.0, subnormals too).
+  return static_cast<double>(value);
+}
+
+Json name(const std::string& bytes) {
+  if (canvas::validUtf8(bytes) == bytes) return bytes;
+  Json values = Json::array();
+  for (char c : bytes) values.push_back(static_cast<unsigned char>(c));
+  return values;
+}
+
+class Writer {
+ public:
+  explicit Writer(const pluginsdk::host::Scene& scene) {
+    const std::size_t digits = std::to_string(scene.players.size()).size();
+    std::size_t number = 0;
+    for (const auto& [handle, player] : scene.players) {
+      std::string id = std::to_string(++number);
+      ids_[handle] = "p" + std::string(digits - id.size(), '0') + id;
+    }
+  }
+
+  // The id of the player the handle names, or null.
+  Json reference(std::uint64_t handle) const {
+    const auto found = ids_.find(handle);
+    return found == ids_.end() ? Json(nullptr) : Json(found->second);
+  }
+
+  Json cars(const reference::CarList& list) const {
+    Json made = Json::array();
+    for (const auto& car : list) {
+      made.push_back(car ? Json{{"player", reference(car->pri)}} : Json(nullptr));
+    }
+    return made;
+  }
+
+  Json players(const pluginsdk::host::Scene& scene) const {
+    Json made = Json::object();
+    for (const auto& [handle, player] : scene.players) {
+      Json each = Json::object();
+      each["name"] = name(player.name);
+      if (!player.hasCar) each["car"] = false;
+      const ProfileCameraSettings& c = player.camera;
+      each["camera"] = Json{{"FOV", setting(c.FOV)},
+                            {"Height", setting(c.Height)},
+                            {"Angle", setting(c.Angle)},
+                            {"Distance", setting(c.Distance)},
+                            {"Stiffness", setting(c.Stiffness)},
+                            {"SwivelSpeed", setting(c.SwivelSpeed)},
+                            {"TransitionSpeed", setting(c.TransitionSpeed)}};
+      made[ids_.at(handle)] = std::move(each);
+    }
+    return made;
+  }
+
+ private:
+  std::map<std::uint64_t, std::string> ids_;
+};
+
+}  // namespace
+
+std::string sceneText(const SceneFile& file) {
+  const pluginsdk::host::Scene& scene = file.scene;
+  const Writer writer(scene);
+  Json document = Json::object();
+  document["replay"] = scene.inReplay;
+  document["camera"] = scene.camera
+                           ? Json{{"view_target", writer.reference(scene.camera->viewTarget)}}
+                           : Json(nullptr);
+  if (scene.event) {
+    Json event = Json::object();
+    event["cars"] = writer.cars(scene.event->cars);
+    if (!file.carChanges.empty()) {
+      Json changes = Json::array();
+      for (const reference::CarListChange& change : file.carChanges) {
+        changes.push_back(
+            Json{{"before", std::string(pluginsdk::host::operationName(change.before))},
+                 {"nth", change.nth},
+                 {"cars", writer.cars(change.cars)}});
+      }
+      event["changes"] = std::move(changes);
+    }
+    document["event"] = std::move(event);
+  } else {
+    document["event"] = nullptr;
+  }
+  document["players"] = writer.players(scene);
+  document["canvas"] = Json::array({file.canvasWidth, file.canvasHeight});
+  return document.dump(2) + "\n";
+}
+
+void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path) {
+  const std::string text = sceneText(scene);
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      throw std::runtime_error(path.string() + ": cannot write the scene file");
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, path, error);
+  if (error) {
+    std::filesystem::remove(partial, error);
+    throw std::runtime_error(path.string() + ": cannot write the scene file: " + error.message());
+  }
+}
+
+}  // namespace quillmark::host

@@ -1,0 +1,28 @@
+// Scene files written in the format scene_reader.h reads, so that a scene
+// made in memory (by the validator, say) can be run again with
+// `quillmark-host run --scene FILE`. Reading what is written gives the same
+// scene back, up to the numbering of player handles: every float by its
+// bits, every name by its bytes, every null link and car-list change.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "scene_reader.h"
+
+namespace quillmark::host {
+
+// The scene as scene-file text. Players get ids "p1", "p2", … (zero-padded
+// so that they sort as their handles do); a handle that names no player
+// (0 included) is written as null. A NaN setting is written by its bits, an
+// infinite one as "Infinity" or "-Infinity", any other as its number; a
+// name that is not UTF-8 as its bytes. Car-list changes are written under
+// the event; a scene without an event has none to write, as none would
+// apply.
+std::string sceneText(const SceneFile& scene);
+
+// Writes sceneText to `path` whole or not at all (a temporary file beside
+// it, then renamed). Throws std::runtime_error naming the file.
+void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path);
+
+}  // namespace quillmark::host

@@ -1,0 +1,26 @@
+// A generated scene that failed a check, written where a person can look at
+// it: the scene as a file `quillmark-host run --scene FILE` reads, and,
+// where this build draws pictures, the expected and the drawn frame.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recorded_frame.h"
+#include "scene_reader.h"
+
+namespace quillmark::host {
+
+struct FailureFiles {
+  std::string sceneFile;              // FOLDER/STEM.scene.json
+  std::vector<std::string> pictures;  // FOLDER/STEM.expected.png, FOLDER/STEM.drawn.png
+};
+
+// Writes the files under `folder` (made when missing), each whole or not at
+// all. Throws std::runtime_error naming what could not be written.
+FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
+                               const SceneFile& scene, const canvas::RecordedFrame& expected,
+                               const canvas::RecordedFrame& drawn);
+
+}  // namespace quillmark::host
