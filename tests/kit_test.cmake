@@ -6,11 +6,10 @@
 #
 #   cmake -DBUILD=dir -DWORK=dir -DEXAMPLE=dir -DMODULE=file-name -DGENERATOR=name
 #         [-DCOMPILER=c++] [-DTOOLCHAIN=file-name] [-DEMULATOR=wine-run|PREFIX]
-#         [-DCHECKS=name|name...] -P kit_test.cmake
+#         -P kit_test.cmake
 #
 # TOOLCHAIN names the toolchain file in the kit's share/pluginsdk/cmake/ for a
-# cross build. Without CHECKS, validate runs every check at once; with it,
-# one run per named check.
+# cross build.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,7 +19,6 @@ foreach(required BUILD WORK EXAMPLE MODULE GENERATOR)
   endif()
 endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-string(REPLACE "|" ";" checks "${CHECKS}")
 
 # run(WHAT command...): runs a command; a failure ends the test with its output.
 function(run what)
@@ -64,12 +62,9 @@ if(NOT output MATCHES "\"pluginClass\":\"Quillmark\"")
 endif()
 
 set(module ${example_build}/${MODULE})
-if(NOT checks)
-  run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
-  message(STATUS "${output}")
+run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
+message(STATUS "${output}")
+if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "5 passed, 0 failed, 1 skipped")
+  message(FATAL_ERROR "validate did not hold the example to every check that holds for it:\n"
+                      "${output}")
 endif()
-foreach(check IN LISTS checks)
-  run("validating ${MODULE}, ${check}" ${emulator} ${host} validate --plugin ${module}
-      --check ${check})
-  message(STATUS "${output}")
-endforeach()
