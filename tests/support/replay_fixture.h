@@ -18,9 +18,9 @@
 namespace quillmark::test {
 
 using canvas::CanvasOp;
+using pluginsdk::host::Operation;
 using reference::printfFixed;
 using reference::referencePanel;
-using pluginsdk::host::Operation;
 
 constexpr std::uint64_t kAda = 0x100;      // the viewed player
 constexpr std::uint64_t kNobody = 0xdead;  // a handle naming no player
@@ -35,7 +35,8 @@ pluginsdk::host::Scene replayScene(int cars, ProfileCameraSettings settings = kA
 std::vector<CanvasOp> expectedPanels(int count, const std::string& name,
                                      const ProfileCameraSettings& s);
 
-// A Quillmark with both handles set, over a world reset for each test.
+// A Quillmark with both handles set, over a world reset for each test that
+// watches `manager`.
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override;
