@@ -27,7 +27,7 @@ const Op& take(const std::vector<canvas::CanvasOp>& ops, std::size_t& next) {
   const Op* op = next < ops.size() ? std::get_if<Op>(&ops[next]) : nullptr;
   if (op == nullptr)
     throw std::runtime_error("reference panel: call " + std::to_string(next + 1) +
-                             " is not where the plugin's pass makes it");
+                             " is not the one the plugin's pass makes there");
   ++next;
   return *op;
 }
