@@ -2,44 +2,57 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
 
 #include "pluginsdk/wrappers.h"
+#include "reference_panel.h"
 
 namespace quillmark::bench {
 namespace {
 
-// The panel's layout, as the plugin draws it.
-constexpr std::int32_t kTextX = 15;
+// The record is nothing but its settings, all floats (records.h asserts each
+// offset), so a setting can be named by its index.
+constexpr std::size_t kSettingCount = sizeof(ProfileCameraSettings) / sizeof(float);
+static_assert(sizeof(ProfileCameraSettings) == kSettingCount * sizeof(float));
+using SettingValues = std::array<float, kSettingCount>;
 
-struct Row {
-  const char* label;
-  std::int32_t y;
-  float ProfileCameraSettings::*field;
-};
-
-constexpr Row kRows[] = {
-    {"FOV: ", 220, &ProfileCameraSettings::FOV},
-    {"Distance: ", 240, &ProfileCameraSettings::Distance},
-    {"Height: ", 260, &ProfileCameraSettings::Height},
-    {"Angle: ", 280, &ProfileCameraSettings::Angle},
-    {"Stiffness: ", 300, &ProfileCameraSettings::Stiffness},
-    {"Swivel Speed: ", 320, &ProfileCameraSettings::SwivelSpeed},
-    {"Transition Speed: ", 340, &ProfileCameraSettings::TransitionSpeed},
-};
-
-std::string printfFixed(float value) {
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return std::string(text, static_cast<std::size_t>(length));
+// The op at `ops[next]`, which must be an `Op`; moves `next` past it.
+template <class Op>
+const Op& take(const std::vector<canvas::CanvasOp>& ops, std::size_t& next) {
+  const Op* op = next < ops.size() ? std::get_if<Op>(&ops[next]) : nullptr;
+  if (op == nullptr)
+    throw std::runtime_error("reference panel: call " + std::to_string(next + 1) +
+                             " is not the one the plugin's pass makes there");
+  ++next;
+  return *op;
 }
 
-// How every text is drawn. Each is made straight into DrawString's parameter,
-// as the plugin makes it, so that no family pays for a move the others do not.
-constexpr float kScale = 1.0f;
-constexpr bool kShadow = true;
-constexpr bool kWrap = false;
+Vector2 positionOf(const canvas::SetPosition& op) { return {op.x, op.y}; }
+
+// The reference panel for `name` and `settings`, in the shape the plugin's
+// pass draws it: colour, rectangle, colour, then a position and a text for
+// each line, then the end position.
+PanelLayout referenceLayout(const std::string& name, const ProfileCameraSettings& settings) {
+  const std::vector<canvas::CanvasOp> ops = reference::referencePanel(name, settings);
+  std::size_t next = 0;
+  PanelLayout layout{take<canvas::SetColor>(ops, next),
+                     take<canvas::DrawRect>(ops, next),
+                     take<canvas::SetColor>(ops, next),
+                     {},
+                     {}};
+  while (next + 1 < ops.size()) {
+    const Vector2 position = positionOf(take<canvas::SetPosition>(ops, next));
+    layout.lines.push_back({position, take<canvas::DrawString>(ops, next)});
+  }
+  layout.end = positionOf(take<canvas::SetPosition>(ops, next));
+  if (layout.lines.empty()) throw std::runtime_error("reference panel: no name line");
+  return layout;
+}
 
 // The plugin's pass with the panel left to `drawPanel(canvas, viewed)`.
 template <class DrawPanel>
@@ -63,54 +76,91 @@ void runPass(const GameWrapper& game, CanvasWrapper& canvas, DrawPanel drawPanel
   }
 }
 
-void drawFrame(CanvasWrapper& canvas) {
-  canvas.SetColor(0, 0, 0, 30);
-  canvas.DrawRect({5, 190}, {255, 365});
-  canvas.SetColor(225, 225, 225, 255);
-  canvas.SetPosition({kTextX, 200});
+void drawBackdrop(CanvasWrapper& canvas, const PanelLayout& layout) {
+  const canvas::SetColor& backdrop = layout.backdropColor;
+  canvas.SetColor(backdrop.red, backdrop.green, backdrop.blue, backdrop.opacity);
+  const canvas::DrawRect& rect = layout.backdrop;
+  canvas.DrawRect({rect.x1, rect.y1}, {rect.x2, rect.y2});
+  const canvas::SetColor& text = layout.textColor;
+  canvas.SetColor(text.red, text.green, text.blue, text.opacity);
 }
 
 }  // namespace
 
-FloorPass::FloorPass(const std::string& name, const ProfileCameraSettings& settings) {
-  texts_[0] = "Player Settings: " + name;
-  for (std::size_t i = 0; i < std::size(kRows); ++i)
-    texts_[i + 1] = kRows[i].label + printfFixed(settings.*kRows[i].field);
-}
+FloorPass::FloorPass(const std::string& name, const ProfileCameraSettings& settings)
+    : layout_(referenceLayout(name, settings)) {}
 
+// Each text is made straight into DrawString's parameter, as the plugin makes
+// it, so that no family pays for a move the others do not.
 void FloorPass::operator()(CanvasWrapper canvas) const {
   runPass(game_, canvas, [this](CanvasWrapper& canvas, const PriWrapper& viewed) {
-    drawFrame(canvas);
+    drawBackdrop(canvas, layout_);
+    const PanelLine& nameLine = layout_.lines.front();
+    canvas.SetPosition(nameLine.position);
     {
       const UnrealStringWrapper nameWrapper = viewed.GetPlayerName();
       const std::string name = nameWrapper.ToString();
       benchmark::DoNotOptimize(name.data());
-      canvas.DrawString(std::string(texts_[0]), kScale, kScale, kShadow, kWrap);
+      const canvas::DrawString& text = nameLine.text;
+      canvas.DrawString(std::string(text.text), text.scaleX, text.scaleY, text.shadow, text.wrap);
     }
-    for (std::size_t i = 0; i < std::size(kRows); ++i) {
-      canvas.SetPosition({kTextX, kRows[i].y});
-      const float value = viewed.GetCameraSettings().*kRows[i].field;
-      benchmark::DoNotOptimize(value);
-      canvas.DrawString(std::string(texts_[i + 1]), kScale, kScale, kShadow, kWrap);
+    for (std::size_t i = 1; i < layout_.lines.size(); ++i) {
+      const PanelLine& line = layout_.lines[i];
+      canvas.SetPosition(line.position);
+      const ProfileCameraSettings settings = viewed.GetCameraSettings();
+      benchmark::DoNotOptimize(settings);
+      const canvas::DrawString& text = line.text;
+      canvas.DrawString(std::string(text.text), text.scaleX, text.scaleY, text.shadow, text.wrap);
     }
-    canvas.SetPosition({kTextX, 360});
+    canvas.SetPosition(layout_.end);
   });
 }
 
+// The labels are the texts of a reference panel for an empty name and
+// settings 1 to 7 by their index; each setting line names its setting by the
+// number it ends with.
+NaivePass::NaivePass() {
+  SettingValues probe{};
+  for (std::size_t i = 0; i < kSettingCount; ++i) probe[i] = static_cast<float>(i + 1);
+  layout_ = referenceLayout("", std::bit_cast<ProfileCameraSettings>(probe));
+  for (std::size_t line = 1; line < layout_.lines.size(); ++line) {
+    std::string& text = layout_.lines[line].text.text;
+    std::size_t found = kSettingCount;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+      if (std::string_view(text).ends_with(reference::printfFixed(probe[i]))) found = i;
+    }
+    if (found == kSettingCount)
+      throw std::runtime_error("reference panel: line " + std::to_string(line + 1) +
+                               " shows no setting");
+    text.resize(text.size() - reference::printfFixed(probe[found]).size());
+    settings_.push_back(found);
+  }
+}
+
+// Each label goes in as a C string, as a label written as a literal would, so
+// the pass does the work of `"FOV: " + std::to_string(value)`.
 void NaivePass::operator()(CanvasWrapper canvas) const {
-  runPass(game_, canvas, [](CanvasWrapper& canvas, const PriWrapper& viewed) {
-    drawFrame(canvas);
+  runPass(game_, canvas, [this](CanvasWrapper& canvas, const PriWrapper& viewed) {
+    drawBackdrop(canvas, layout_);
+    const PanelLine& nameLine = layout_.lines.front();
+    canvas.SetPosition(nameLine.position);
     {
       const UnrealStringWrapper nameWrapper = viewed.GetPlayerName();
       const std::string name = nameWrapper.ToString();
-      canvas.DrawString("Player Settings: " + name, kScale, kScale, kShadow, kWrap);
+      const canvas::DrawString& label = nameLine.text;
+      canvas.DrawString(label.text.c_str() + name, label.scaleX, label.scaleY, label.shadow,
+                        label.wrap);
     }
-    for (const Row& row : kRows) {
-      canvas.SetPosition({kTextX, row.y});
-      const float value = viewed.GetCameraSettings().*row.field;
-      canvas.DrawString(row.label + std::to_string(value), kScale, kScale, kShadow, kWrap);
+    for (std::size_t i = 1; i < layout_.lines.size(); ++i) {
+      const PanelLine& line = layout_.lines[i];
+      canvas.SetPosition(line.position);
+      const float value =
+          std::bit_cast<SettingValues>(viewed.GetCameraSettings())[settings_[i - 1]];
+      const canvas::DrawString& label = line.text;
+      canvas.DrawString(label.text.c_str() + std::to_string(value), label.scaleX, label.scaleY,
+                        label.shadow, label.wrap);
     }
-    canvas.SetPosition({kTextX, 360});
+    canvas.SetPosition(layout_.end);
   });
 }
 

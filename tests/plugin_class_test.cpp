@@ -45,6 +45,22 @@ TEST_F(OnLoadTest, SharesTheManagerIntoTheModuleWideHandle) {
   EXPECT_EQ(manager.use_count(), before + 1);
 }
 
+// The host may call the drawable as soon as it is registered, so onLoad
+// shares the manager first: each registration finds that load's manager with
+// one owner more than the host and the plugin object gave it.
+TEST_F(OnLoadTest, SharesTheManagerBeforeRegisteringTheDrawable) {
+  const long first = manager.use_count();
+  plugin.onLoad();
+  EXPECT_THAT(world.managerOwnersAtRegistrations(), ElementsAre(first + 1));
+
+  auto secondManager = std::make_shared<ManagerWrapper>();
+  plugin.managerHandle = secondManager;
+  world.watchManager(secondManager);
+  const long second = secondManager.use_count();
+  plugin.onLoad();
+  EXPECT_THAT(world.managerOwnersAtRegistrations(), ElementsAre(second + 1));
+}
+
 TEST_F(OnLoadTest, ASecondLoadRegistersAgainAndReassignsTheModuleWideHandle) {
   plugin.onLoad();
   auto secondManager = std::make_shared<ManagerWrapper>();

@@ -36,5 +36,6 @@ ReplayServerWrapper GameWrapper::GetGameEventAsReplay() const {
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> drawable) {
   World& game = world();
   game.enter(Operation::RegisterDrawable);
+  game.noteRegistration();
   game.drawables().push_back(std::move(drawable));
 }

@@ -1,6 +1,9 @@
-// The process's one simulated game world: call log, fault injection, drawables.
+// The process's one simulated game world: call log, fault injection, drawables,
+// the watched manager.
 
 #include "pluginsdk/host/world.h"
+
+#include <utility>
 
 #include "pluginsdk/host/sdk_fault.h"
 
@@ -45,6 +48,16 @@ void World::draw(CanvasSink& sink) {
   for (std::size_t i = 0; i < registered && i < drawables_.size(); ++i) drawables_[i](canvas);
 }
 
+void World::watchManager(std::weak_ptr<ManagerWrapper> manager) noexcept {
+  watchedManager_ = std::move(manager);
+  watching_ = true;
+  managerOwnersAtRegistrations_.clear();
+}
+
+void World::noteRegistration() {
+  if (watching_) managerOwnersAtRegistrations_.push_back(watchedManager_.use_count());
+}
+
 void World::reset() {
   scene = Scene{};
   failAt_ = 0;
@@ -52,6 +65,9 @@ void World::reset() {
   observer_ = nullptr;
   clearCalls();
   drawables_.clear();
+  watchedManager_.reset();
+  watching_ = false;
+  managerOwnersAtRegistrations_.clear();
 }
 
 SdkFault::SdkFault(std::uint64_t callNumber)

@@ -33,6 +33,8 @@ void PluginTest::SetUp() {
   world.reset();
   plugin.gameHandle = std::make_shared<GameWrapper>();
   plugin.managerHandle = manager;
+  // As a host does, so that each registration notes the manager's owners.
+  world.watchManager(manager);
   audit_.emplace(world);
 }
 

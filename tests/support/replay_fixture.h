@@ -37,7 +37,8 @@ pluginsdk::host::Scene replayScene(int cars, ProfileCameraSettings settings = kA
 std::vector<CanvasOp> expectedPanels(int count, const std::string& name,
                                      const ProfileCameraSettings& s);
 
-// A Quillmark with both handles set, over a world reset for each test.
+// A Quillmark with both handles set, over a world reset for each test that
+// watches `manager`.
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,7 +2,8 @@
 //
 // Sections: the scene (what the game shows), the call log and fault
 // injection (what the plugin asked), wrapper accounting (what it still
-// holds), and drawables (what it registered).
+// holds), drawables (what it registered) and the watched manager (how widely
+// the plugin had shared its manager when it registered).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/export.h"
 #include "pluginsdk/host/canvas_sink.h"
+#include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/records.h"
 
@@ -88,8 +91,21 @@ class PLUGINSDK_API World {
   // Calls every drawable once with a canvas over `sink`.
   void draw(CanvasSink& sink);
 
-  // Back to an empty scene, log and drawables; accounting is not reset, as
-  // wrappers still alive stay counted.
+  // --- The watched manager ------------------------------------------------
+  // Names the manager the host handed the plugin. From then on every
+  // RegisterDrawable notes how many owners that manager had at that moment
+  // (0 once it is gone), so a host can tell what the plugin had shared
+  // before it registered. The world holds it weakly: watching adds no owner.
+  void watchManager(std::weak_ptr<ManagerWrapper> manager) noexcept;
+  // One entry per RegisterDrawable since the manager was named, in order.
+  const std::vector<long>& managerOwnersAtRegistrations() const noexcept {
+    return managerOwnersAtRegistrations_;
+  }
+  // Used by RegisterDrawable itself.
+  void noteRegistration();
+
+  // Back to an empty scene, log and drawables, with no manager watched;
+  // accounting is not reset, as wrappers still alive stay counted.
   void reset();
 
   // Used by the wrappers themselves: count, log and observe one call, and
@@ -110,6 +126,9 @@ class PLUGINSDK_API World {
   CallObserver* observer_ = nullptr;
   std::vector<Operation> calls_;
   std::deque<Drawable> drawables_;  // a deque: registering while drawing moves none
+  std::weak_ptr<ManagerWrapper> watchedManager_;
+  bool watching_ = false;  // an expired manager still gets its 0 noted
+  std::vector<long> managerOwnersAtRegistrations_;
 };
 
 // The one world of this process, which every wrapper consults.
