@@ -19,7 +19,7 @@
 #include "allocation_count.h"
 #include "bench_world.h"
 #include "number_family.h"
-#include "recorded_canvas.h"
+#include "recorded_frame.h"
 #include "reference_passes.h"
 
 namespace quillmark::bench {
@@ -87,11 +87,11 @@ struct PassRecord {
 // One call of `pass` over the scene shown, with the call log on.
 PassRecord recordPass(const pluginsdk::host::Drawable& pass) {
   pluginsdk::host::World& world = pluginsdk::host::world();
-  canvas::RecordingCanvas canvas;
+  canvas::FrameRecorder canvas;
   world.setLogging(true);
   world.clearCalls();
   pass(CanvasWrapper(canvas));
-  PassRecord record{std::move(canvas.ops), world.calls()};
+  PassRecord record{canvas.ops(), world.calls()};
   world.setLogging(false);
   return record;
 }

@@ -24,7 +24,14 @@ std::string jsonText(std::string_view bytes) {
 namespace {
 
 std::string point(std::int32_t x, std::int32_t y) {
-  return "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of string
+  // concatenation here at -O3.
+  std::string text = "[";
+  text += std::to_string(x);
+  text += ',';
+  text += std::to_string(y);
+  text += ']';
+  return text;
 }
 
 const char* boolean(bool value) { return value ? "true" : "false"; }

@@ -47,7 +47,8 @@ class Writer {
     std::size_t number = 0;
     for (const auto& [handle, player] : scene.players) {
       std::string id = std::to_string(++number);
-      ids_[handle] = "p" + std::string(digits - id.size(), '0') + id;
+      while (id.size() < digits) id.insert(id.begin(), '0');
+      ids_[handle] = std::string("p").append(id);
     }
   }
 

@@ -145,7 +145,9 @@ int validate(const ValidateOptions& given) {
   std::vector<CheckResult> results;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const Check& check = *chosen[i];
-    progress.show("[" + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) + "] " +
+    // Built from a std::string: GCC 12 warns falsely (-Wrestrict) of
+    // "literal" + std::string at -O3.
+    progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) + "] " +
                   std::string(check.name) + "...");
     CheckResult result =
         options.inProcess
