@@ -95,17 +95,24 @@ struct Damage {
   const char* says;  // nullptr: accepted
 };
 
-class ElfHeaders : public ::testing::TestWithParam<Damage> {};
-
-TEST_P(ElfHeaders, AreCheckedAgainstTheFileSize) {
-  const auto problem = elfProblem(GetParam().make());
-  if (GetParam().says == nullptr) {
-    EXPECT_EQ(problem, std::nullopt) << *problem;
-  } else {
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_THAT(*problem, HasSubstr(GetParam().says));
+// One table of damaged headers per format, each checked by its reader.
+template <std::optional<std::string> (*problemOf)(const std::string&)>
+class Headers : public ::testing::TestWithParam<Damage> {
+ protected:
+  void expectChecked() const {
+    const auto problem = problemOf(GetParam().make());
+    if (GetParam().says == nullptr) {
+      EXPECT_EQ(problem, std::nullopt) << *problem;
+    } else {
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_THAT(*problem, HasSubstr(GetParam().says));
+    }
   }
-}
+};
+
+using ElfHeaders = Headers<elfProblem>;
+
+TEST_P(ElfHeaders, AreCheckedAgainstTheFileSize) { expectChecked(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ElfHeaders,
@@ -202,17 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                "holds more file bytes (4000) than memory (10)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class PeHeaders : public ::testing::TestWithParam<Damage> {};
+using PeHeaders = Headers<peProblem>;
 
-TEST_P(PeHeaders, AreCheckedAgainstTheFileSize) {
-  const auto problem = peProblem(GetParam().make());
-  if (GetParam().says == nullptr) {
-    EXPECT_EQ(problem, std::nullopt) << *problem;
-  } else {
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_THAT(*problem, HasSubstr(GetParam().says));
-  }
-}
+TEST_P(PeHeaders, AreCheckedAgainstTheFileSize) { expectChecked(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeHeaders,

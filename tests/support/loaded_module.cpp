@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "module_presence.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -63,20 +65,6 @@ void LoadedModule::unload() {
   handle_ = nullptr;
 }
 
-bool LoadedModule::isLoaded(const std::string& path) {
-#if defined(_WIN32)
-  // By full path, and by base name, which is how the loader lists a module
-  // it has mapped.
-  if (GetModuleHandleA(path.c_str()) != nullptr) return true;
-  const std::string::size_type slash = path.find_last_of("/\\");
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return GetModuleHandleA(base.c_str()) != nullptr;
-#else
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);  // RTLD_NOLOAD still counted a reference
-  return true;
-#endif
-}
+bool LoadedModule::isLoaded(const std::string& path) { return host::isModuleLoaded(path); }
 
 }  // namespace quillmark::test

@@ -27,7 +27,7 @@ class LoadedModule {
   void unload();
 
   // Whether the process still has the module at `path` loaded, asked without
-  // loading it.
+  // loading it, as the host's validator asks it.
   static bool isLoaded(const std::string& path);
 
  private:
