@@ -147,8 +147,8 @@ int validate(const ValidateOptions& given) {
     const Check& check = *chosen[i];
     // Built from a std::string: GCC 12 warns falsely (-Wrestrict) of
     // "literal" + std::string at -O3.
-    progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) + "] " +
-                  std::string(check.name) + "...");
+    progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) +
+                  "] " + std::string(check.name) + "...");
     CheckResult result =
         options.inProcess
             ? runHere(check, options)
