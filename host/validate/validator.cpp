@@ -17,6 +17,7 @@
 #include "progress_line.h"
 #include "report.h"
 #include "standard_output.h"
+#include "thrown.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -45,7 +46,7 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
   } catch (const std::exception& error) {
     result.message = error.what();
   } catch (...) {
-    result.message = "a non-standard exception reached the host";
+    result.message = describeCurrentException() + " reached the host";
   }
   if (isFailure(result.outcome) && result.message.empty()) result.message = "failed";
   return result;
