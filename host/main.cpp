@@ -29,6 +29,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -300,6 +302,11 @@ int main(int argc, char** argv) {
   // Traces and reports are the same bytes on every platform: no "\r" is
   // put before each "\n".
   _setmode(_fileno(stdout), _O_BINARY);
+#else
+  // A reader that stops reading on purpose (`| head`) ends the program
+  // quietly, as it ends every tool in a pipeline, even when whatever started
+  // us had SIGPIPE ignored; any other lost output is reported.
+  std::signal(SIGPIPE, SIG_DFL);
 #endif
   try {
     return runCommandLine(argc, argv);
