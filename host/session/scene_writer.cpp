@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "replaced_file.h"
 #include "shown_text.h"
+#include "standard_output.h"
 
 namespace quillmark::host {
 
@@ -123,24 +125,12 @@ std::string sceneText(const SceneFile& file) {
 
 void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path) {
   const std::string text = sceneText(scene);
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      throw std::runtime_error(path.string() + ": cannot write the scene file");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error(path.string() + ": cannot write the scene file: " + error.message());
-  }
+  ReplacedFile file(path.string());
+  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw OutputError(path.string() + ": cannot write the scene file");
+  file.commit();
 }
 
 }  // namespace quillmark::host

@@ -21,8 +21,8 @@ namespace quillmark::host {
 // apply.
 std::string sceneText(const SceneFile& scene);
 
-// Writes sceneText to `path` whole or not at all (a temporary file beside
-// it, then renamed). Throws std::runtime_error naming the file.
+// Writes sceneText to `path` whole or not at all (a ReplacedFile). Throws
+// OutputError naming the file.
 void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path);
 
 }  // namespace quillmark::host

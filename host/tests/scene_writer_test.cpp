@@ -3,6 +3,7 @@
 
 #include "scene_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -170,13 +171,16 @@ TEST(SceneWriter, WritesAFileWholeAndSaysWhenItCannot) {
   std::filesystem::create_directories(path.parent_path());
   writeSceneFile(defaultScene(), path);
   expectSameScene(defaultScene(), readSceneFile(path), "file");
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".partial"));
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+    EXPECT_EQ(entry.path().string().find(path.string() + ".tmp-"), std::string::npos)
+        << entry.path();
   const std::filesystem::path nowhere = QUILLMARK_TEST_SCRATCH_DIR "/no/such/folder/x.json";
   try {
     writeSceneFile(defaultScene(), nowhere);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), nowhere.string() + ": cannot write the scene file");
+    EXPECT_THAT(std::string(error.what()),
+                ::testing::StartsWith(nowhere.string() + ": cannot write"));
   }
 }
 

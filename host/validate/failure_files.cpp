@@ -4,23 +4,18 @@
 #include <system_error>
 
 #include "png_renderer.h"
+#include "replaced_file.h"
 #include "scene_writer.h"
 
 namespace quillmark::host {
 
 namespace {
 
-// The picture drawn beside its final name, then renamed into place.
+// The picture, whole or not at all.
 void writePicture(const canvas::RecordedFrame& frame, const std::filesystem::path& path) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  renderPng(frame, partial.string());
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error(path.string() + ": cannot write the picture");
-  }
+  ReplacedFile picture(path.string());
+  renderPng(frame, picture.path());
+  picture.commit();
 }
 
 }  // namespace
