@@ -9,15 +9,15 @@
 
 namespace quillmark::bench {
 
-// One way of writing a float's "%f" text.
-struct NumberFormatter {
+// One run of the family: a formatter, and whether it wrote the right text.
+struct NumberRun {
   std::string run;  // its run's name, "Number/<formatter>"
   bool exact;       // wrote snprintf's "%f" text for every value measured
 };
 
 // Registers a run per formatter, formatFixed6 first, and checks, once, each
 // one's text for every value against the reference's "%f" text.
-std::vector<NumberFormatter> registerNumberFamily();
+std::vector<NumberRun> registerNumberFamily();
 
 // How many numbers one iteration of a Number run writes.
 std::size_t numbersPerIteration();

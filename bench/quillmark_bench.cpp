@@ -208,17 +208,17 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 // snprintf's text for every value, and formatFixed6's speed-up over the
 // fastest of the others that did. Returns whether formatFixed6 was exact.
 bool printNumberSummary(std::FILE* out, const KeepingReporter& results,
-                        const std::vector<NumberFormatter>& formatters) {
+                        const std::vector<NumberRun>& formatters) {
   const double numbers = static_cast<double>(numbersPerIteration());
-  const NumberFormatter& ours = formatters.front();
+  const NumberRun& ours = formatters.front();
   bool anyRan = false;
-  for (const NumberFormatter& formatter : formatters)
+  for (const NumberRun& formatter : formatters)
     anyRan = anyRan || results.find(formatter.run) != std::nullopt;
   if (!anyRan) return ours.exact;
   std::fprintf(out, "  number text, CPU time per number over %g camera-like values:\n", numbers);
-  const NumberFormatter* fastest = nullptr;
+  const NumberRun* fastest = nullptr;
   double fastestTime = 0;
-  for (const NumberFormatter& formatter : formatters) {
+  for (const NumberRun& formatter : formatters) {
     const std::optional<Figures> figures = results.find(formatter.run);
     if (figures == std::nullopt) continue;
     const double perNumber = figures->nanoseconds / numbers;
@@ -242,7 +242,7 @@ bool printNumberSummary(std::FILE* out, const KeepingReporter& results,
 // Written to `out`: standard output after the console's table, standard
 // error when standard output carries JSON or CSV.
 void printSummary(std::FILE* out, const KeepingReporter& results,
-                  const std::vector<NumberFormatter>& formatters) {
+                  const std::vector<NumberRun>& formatters) {
   std::fprintf(out, "\nSummary (median CPU time per pass or per number; goals in brackets)\n");
   bool allMet = true;
   for (int cars : {6, 8}) {
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmark-bench: %s\n", unlike->c_str());
     return 1;
   }
-  const std::vector<NumberFormatter> formatters = registerNumberFamily();
+  const std::vector<NumberRun> formatters = registerNumberFamily();
 
   // The console shows the runs in this order: families as registered, each
   // by its car count, then the number formatters.
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
   for (const char* family : kFamilies) {
     for (int cars : kCarCounts) order.push_back(passRunName(family, cars));
   }
-  for (const NumberFormatter& formatter : formatters) order.push_back(formatter.run);
+  for (const NumberRun& formatter : formatters) order.push_back(formatter.run);
 
   // The library keeps the display reporter it makes.
   KeepingReporter reporter(*benchmark::CreateDefaultDisplayReporter(), std::move(order));
