@@ -47,10 +47,6 @@ constexpr std::uint64_t kLongestTimeLimit = 24 * 60 * 60;
 
 const char kVersion[] = "quillmark-host " QUILLMARK_VERSION;
 
-bool isCommand(std::string_view word) {
-  return word == "run" || word == "info" || word == "validate";
-}
-
 // A command line that cannot be run; the message names what was wrong.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -142,8 +138,16 @@ CLI::Validator aCheckName() {
       "", "a check's name");
 }
 
-// Parses the command line and runs the command; throws UsageError and the
-// commands' own errors.
+// The command named `word`, or null.
+const CLI::App* commandNamed(CLI::App& app, std::string_view word) {
+  const std::vector<CLI::App*> named =
+      app.get_subcommands([word](CLI::App* command) { return command->get_name() == word; });
+  return named.empty() ? nullptr : named.front();
+}
+
+// Parses the command line and runs the command. A usage error is one line on
+// standard error, pointing to the help of the command given, and exit
+// status 2; the commands' own errors reach the caller.
 int runCommandLine(int argc, char** argv) {
   CLI::App app(
       "Loads a plugin module as the game-mod host does: runs it over replay scenes, "
@@ -238,61 +242,62 @@ int runCommandLine(int argc, char** argv) {
                         "Runs the checks in this process (for a debugger): a crash or hang of "
                         "the module is then the validator's own");
 
-  // CLI11 would take an unknown command for a stray argument.
-  if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1]))
-    throw UsageError("unknown command " + shown(argv[1]));
+  // The command is the first word, if it is one; CLI11 would take an
+  // unknown one for a stray argument.
+  const CLI::App* command = argc > 1 ? commandNamed(app, argv[1]) : nullptr;
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    if (app.get_subcommands().empty()) {
-      std::cout << app.help();
-    } else {
-      std::cout << app.get_subcommands().front()->help("quillmark-host");
+    if (argc > 1 && argv[1][0] != '-' && command == nullptr)
+      throw UsageError("unknown command " + shown(argv[1]));
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      if (app.get_subcommands().empty()) {
+        std::cout << app.help();
+      } else {
+        std::cout << app.get_subcommands().front()->help("quillmark-host");
+      }
+      finishStandardOutput();
+      return kSucceeded;
+    } catch (const CLI::CallForVersion&) {
+      std::cout << app.version() << "\n";
+      finishStandardOutput();
+      return kSucceeded;
+    } catch (const CLI::ParseError& error) {
+      throw UsageError(error.what());
     }
-    finishStandardOutput();
-    return kSucceeded;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << "\n";
-    finishStandardOutput();
-    return kSucceeded;
-  } catch (const CLI::ParseError& error) {
-    throw UsageError(error.what());
-  }
 
-  if (runApp->parsed()) {
-    RunOptions options;
-    options.plugin = runPlugin.path();
-    if (!sceneFile.empty()) options.sceneFile = sceneFile;
-    options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
-    if (!tracePath.empty()) options.tracePath = tracePath;
-    if (!pngPath.empty()) options.pngPath = pngPath;
-    options.withCalls = withCalls;
-    return run(options);
+    if (runApp->parsed()) {
+      RunOptions options;
+      options.plugin = runPlugin.path();
+      if (!sceneFile.empty()) options.sceneFile = sceneFile;
+      options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
+      if (!tracePath.empty()) options.tracePath = tracePath;
+      if (!pngPath.empty()) options.pngPath = pngPath;
+      options.withCalls = withCalls;
+      return run(options);
+    }
+    if (infoApp->parsed()) return infoCommand(infoPlugin.path());
+    ValidateOptions options;
+    options.program = argv[0];
+    options.plugin = validatePlugin.path();
+    options.seed = wholeNumber("--seed", seed, 0, std::numeric_limits<std::uint64_t>::max());
+    options.timeLimitSeconds =
+        static_cast<unsigned>(wholeNumber("--time-limit", timeLimit, 1, kLongestTimeLimit));
+    options.json = json;
+    options.only = only;
+    options.skip = skipped;
+    for (const std::string& name : skipped) {
+      if (name == only) throw UsageError("--skip: leaves out the one --check given");
+    }
+    options.failureFolder = failureFolder;
+    options.inProcess = inProcess;
+    return validate(options);
+  } catch (const UsageError& error) {
+    const std::string named = command != nullptr ? " " + command->get_name() : "";
+    std::cerr << "quillmark-host" << named << ": " << error.what() << " (see `quillmark-host"
+              << named << " --help`)\n";
+    return kBadInput;
   }
-  if (infoApp->parsed()) return infoCommand(infoPlugin.path());
-  ValidateOptions options;
-  options.program = argv[0];
-  options.plugin = validatePlugin.path();
-  options.seed = wholeNumber("--seed", seed, 0, std::numeric_limits<std::uint64_t>::max());
-  options.timeLimitSeconds =
-      static_cast<unsigned>(wholeNumber("--time-limit", timeLimit, 1, kLongestTimeLimit));
-  options.json = json;
-  options.only = only;
-  options.skip = skipped;
-  for (const std::string& name : skipped) {
-    if (name == only) throw UsageError("--skip: leaves out the one --check given");
-  }
-  options.failureFolder = failureFolder;
-  options.inProcess = inProcess;
-  return validate(options);
-}
-
-// The command the user gave, for a pointer to its help.
-std::string commandOf(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (isCommand(argv[i])) return " " + std::string(argv[i]);
-  }
-  return "";
 }
 
 }  // namespace
@@ -310,11 +315,6 @@ int main(int argc, char** argv) {
 #endif
   try {
     return runCommandLine(argc, argv);
-  } catch (const UsageError& error) {
-    const std::string command = commandOf(argc, argv);
-    std::cerr << "quillmark-host" << command << ": " << error.what() << " (see `quillmark-host"
-              << command << " --help`)\n";
-    return kBadInput;
   } catch (const SceneError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
     return kBadInput;

@@ -76,14 +76,6 @@ void forgetPending(int slot) {
   if (slot >= 0) pendingUsed[slot] = 0;
 }
 
-#if !defined(_WIN32)
-void removeAndEnd(int signal) {
-  removePendingFiles();
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-#endif
-
 bool isOtherThanRegularFile(const std::string& target) {
   std::error_code error;
   const fs::file_status status = fs::status(target, error);
@@ -144,20 +136,6 @@ void removePendingFiles() noexcept {
 #endif
     }
   }
-}
-
-void removePendingFilesOnInterrupt() {
-#if !defined(_WIN32)
-  for (int each : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    sigaction(each, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) continue;  // as the user's shell asked
-    struct sigaction action {};
-    action.sa_handler = removeAndEnd;
-    sigemptyset(&action.sa_mask);
-    sigaction(each, &action, nullptr);
-  }
-#endif
 }
 
 }  // namespace quillmark::host

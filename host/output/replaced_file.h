@@ -38,11 +38,8 @@ class ReplacedFile {
 void checkOutputPath(const std::string& target);
 
 // Removes the temporary files of every ReplacedFile not yet committed. Safe
-// to call from a signal handler, for when the process ends by a crash.
+// to call from a signal handler, for when the process ends by a crash or an
+// interrupt.
 void removePendingFiles() noexcept;
-
-// From now on an interrupt or termination (SIGINT, SIGTERM, SIGHUP) removes
-// the pending temporary files before it ends the process.
-void removePendingFilesOnInterrupt();
 
 }  // namespace quillmark::host

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "ending_signals.h"
 #include "module_activity.h"
 #include "module_loader.h"
 #include "plugin_session.h"
@@ -81,7 +82,7 @@ int run(const RunOptions& options) {
   // Neither a crash in the module nor an interrupt leaves a half-written
   // file beside the user's.
   setCrashCleanup(&removePendingFiles);
-  removePendingFilesOnInterrupt();
+  beforeEndingSignal(&removePendingFiles);
   if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
   if (options.pngPath) checkOutputPath(*options.pngPath);
   const SceneFile scene = options.sceneFile ? readSceneFile(*options.sceneFile) : defaultScene();
@@ -98,33 +99,23 @@ int run(const RunOptions& options) {
     FrameProgress progress(options.frames);
     for (std::uint64_t k = 0; k < options.frames; ++k) {
       progress.at(k);
-      // The car list changes as the file says within each frame, from the
-      // list the file starts with.
-      session.showScene(scene.scene);
-      reference::CarListChanger changer(scene.carChanges);
+      // Every frame starts from the scene as the file gives it, the car
+      // list changing within it as the file says.
       try {
-        last = session.drawFrame(&changer);
+        last = session.drawScene(scene.scene, scene.carChanges);
       } catch (...) {
-        const std::string thrown = describeCurrentException();
-        // The take-down happens whatever it throws; the first throw is told.
-        try {
-          session.end();
-        } catch (...) {
-        }
+        // The session's destructor takes the plugin down, whatever that
+        // throws in turn; the first throw is the one told.
         throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
-                          thrown);
+                          describeCurrentException());
       }
       if (trace) writeTraceFrame(trace->stream(), k, last, options.withCalls);
     }
     session.end();
   }
-  // A thread the module started and left running would run unmapped code
-  // once the module is closed: it stays loaded, and the run fails.
-  const std::size_t threadsAfter = threadCount();
-  if (threadsAfter > threadsBefore) {
-    module.leaveOpen();
-    throw ModuleStillRunning(module.shownPath() + ": " +
-                             std::to_string(threadsAfter - threadsBefore) +
+  // A thread the module left running fails the run; the module stays loaded.
+  if (const std::size_t left = threadsLeftRunning(module, threadsBefore); left > 0) {
+    throw ModuleStillRunning(module.shownPath() + ": " + std::to_string(left) +
                              " thread(s) it started still run after it was taken down; the "
                              "module is left loaded and nothing is written");
   }

@@ -2,7 +2,10 @@
 // code is named in one line ("quillmark-host: plugins/x.so crashed in frame 3:
 // signal 11 (Segmentation fault)") before the crash takes its course. The
 // module runs in the host's process, as in the real host, so a crash in it
-// ends the process; the user is still told where.
+// ends the process; the user is still told where. On Windows the crash then
+// ends the process at once with its exception code as the exit status, with
+// no crash dialog and no debugger, which is also what lets `validate` judge a
+// child that crashed.
 #pragma once
 
 #include <cstdint>

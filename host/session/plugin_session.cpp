@@ -72,8 +72,6 @@ PluginSession::~PluginSession() {
   }
 }
 
-void PluginSession::showScene(const pluginsdk::host::Scene& scene) { world().scene = scene; }
-
 canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer) {
   canvas::FrameRecorder recorder(canvas_, observer);
   auto& w = world();
@@ -87,6 +85,13 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
   const ModuleActivity activity(module_.shownPath(), Phase::Frame, framesDrawn_++);
   w.draw(recorder);
   return recorder.take();
+}
+
+canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& scene,
+                                               const reference::CarListChanges& changes) {
+  world().scene = scene;
+  reference::CarListChanger changer(changes);
+  return drawFrame(&changer);
 }
 
 const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "car_list_changes.h"
 #include "module_loader.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"
@@ -31,14 +32,17 @@ class PluginSession {
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
 
-  // Shows `scene` from the next frame on.
-  void showScene(const pluginsdk::host::Scene& scene);
-
   // Calls every drawable once and returns what was drawn, with the queries
   // in their places. Frames are numbered from 0, as the trace numbers them. `observer`, when given,
   // is told of every call as it is made (after it is recorded), so it may change the scene between
   // calls.
   canvas::RecordedFrame drawFrame(pluginsdk::host::CallObserver* observer = nullptr);
+
+  // Shows `scene` as it starts and draws one frame of it, the event's car
+  // list changing during the frame as `changes` say; the next frame shows
+  // whatever this one left unless it is drawn by drawScene too.
+  canvas::RecordedFrame drawScene(const pluginsdk::host::Scene& scene,
+                                  const reference::CarListChanges& changes);
 
   // The SDK calls of the last frame, in order.
   const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;

@@ -1,5 +1,7 @@
 #include "threads.h"
 
+#include "module_loader.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 //
@@ -34,6 +36,13 @@ std::size_t threadCount() {
   }
   return error ? 0 : count;
 #endif
+}
+
+std::size_t threadsLeftRunning(LoadedModule& module, std::size_t threadsBefore) {
+  const std::size_t threads = threadCount();
+  if (threads <= threadsBefore) return 0;
+  module.leaveOpen();
+  return threads - threadsBefore;
 }
 
 }  // namespace quillmark::host

@@ -119,26 +119,16 @@ SceneFile sceneFileOf(const GeneratedScene& generated) {
   }
 }
 
-// One pass over a generated scene, its car list changing as it says.
-canvas::RecordedFrame drawGenerated(PluginSession& session, const GeneratedScene& generated) {
-  session.showScene(generated.scene);
-  reference::CarListChanger changer(generated.carChanges);
-  return session.drawFrame(&changer);
-}
-
 // "generated scene N of seed S".
 std::string sceneName(std::uint64_t index, std::uint64_t seed) {
   return "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
 }
 
-// A thread the module started and left running after its plugin was taken
-// down would run unmapped code once the module is closed: the module is
-// left loaded, and the check fails naming the cause.
+// A thread the module left running fails the check, naming the cause.
 void requireNoThreadLeft(LoadedModule& module, std::size_t threadsBefore, const std::string& when) {
-  const std::size_t threads = threadCount();
-  if (threads <= threadsBefore) return;
-  module.leaveOpen();
-  throw CheckFailed(when + ": " + std::to_string(threads - threadsBefore) +
+  const std::size_t left = threadsLeftRunning(module, threadsBefore);
+  if (left == 0) return;
+  throw CheckFailed(when + ": " + std::to_string(left) +
                     " thread(s) the module started still run after it was taken down (the "
                     "module is left loaded rather than closed under them)");
 }
@@ -291,7 +281,7 @@ void checkScenes(const CheckInput& input) {
     canvas::RecordedFrame draws[2];
     for (canvas::RecordedFrame& draw : draws) {
       try {
-        draw = drawGenerated(session, generated);
+        draw = session.drawScene(generated.scene, generated.carChanges);
       } catch (...) {
         failWithScene(input, "scenes", index, generated, draws[0], draws[1],
                       where + ": the plugin threw " + describeCurrentException());
@@ -323,7 +313,7 @@ void checkQuillmarkPanel(const CheckInput& input) {
         reference::expectedFrame(generated.scene, generated.carChanges);
     canvas::RecordedFrame expected;
     expected.entries.assign(calledFor.begin(), calledFor.end());
-    const canvas::RecordedFrame drawn = drawGenerated(session, generated);
+    const canvas::RecordedFrame drawn = session.drawScene(generated.scene, generated.carChanges);
     const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
     if (!changed.empty()) {
       failWithScene(input, "quillmark-panel", index, generated, expected, drawn,

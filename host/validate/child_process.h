@@ -35,9 +35,4 @@ std::string thisProgram();
 // that the program started reads it back unchanged.
 std::string commandLineWord(const std::string& text);
 
-// In a process that runs checks itself (--in-process): a crash ends the
-// process at once with a status that names it, rather than waiting on a
-// crash dialog or debugger. Does nothing where that is already so.
-void endProcessOnCrash();
-
 }  // namespace quillmark::host

@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "crash_text.h"
+#include "ending_signals.h"
 
 namespace quillmark::host {
 
@@ -41,30 +42,10 @@ void writeAll(int fd, const std::string& text) {
 // The process group of the check that runs now, for the signal handlers.
 volatile sig_atomic_t runningGroup = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // The validator is being interrupted or terminated: the check's group goes
-// with it, then the signal takes its usual course.
-void stopGroupAndEnd(int signal) {
+// with it.
+void stopRunningGroup() noexcept {
   if (runningGroup > 0) kill(-runningGroup, SIGKILL);
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void stopGroupsOnEnding() {
-  static const bool installed = [] {
-    for (int each : kEndingSignals) {
-      struct sigaction action {};
-      action.sa_handler = stopGroupAndEnd;
-      sigemptyset(&action.sa_mask);
-      struct sigaction previous {};
-      sigaction(each, nullptr, &previous);
-      // A signal the user's shell had us ignore stays ignored.
-      if (previous.sa_handler != SIG_IGN) sigaction(each, &action, nullptr);
-    }
-    return true;
-  }();
-  (void)installed;
 }
 
 // Reads what is waiting in the pipe now, without waiting for more; false
@@ -102,11 +83,9 @@ std::string thisProgram() {
   return path;
 }
 
-void endProcessOnCrash() {}
-
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
-  stopGroupsOnEnding();
+  beforeEndingSignal(&stopRunningGroup);
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     end.description = "could not make a pipe for the child";
@@ -127,7 +106,6 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     // Ends with the validator, however the validator ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
-    for (int each : kEndingSignals) signal(each, SIG_DFL);
     close(pipeEnds[0]);
     const ChildTask::Report report = task.body();
     writeAll(pipeEnds[1], report.text);

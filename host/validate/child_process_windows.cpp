@@ -89,16 +89,6 @@ std::string commandLineWord(const std::string& text) {
   return quoted + "\"";
 }
 
-void endProcessOnCrash() {
-  // No crash dialog and no debugger: an exception nobody handles ends the
-  // process with its code as the exit status.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* exception) -> LONG {
-    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
-    return EXCEPTION_EXECUTE_HANDLER;
-  });
-}
-
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
   std::string commandLine = task.commandLine;

@@ -118,8 +118,6 @@ std::string drawSceneCommandLine(const std::string& program, const std::string& 
 
 }  // namespace
 
-bool isCheckName(std::string_view name) { return checkNamed(name) != nullptr; }
-
 std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
                              std::string_view check) {
   return programWord(program) + " validate --plugin " + commandLineWord(options.plugin) +
@@ -140,7 +138,6 @@ int validate(const ValidateOptions& given) {
       chosen.push_back(&check);
     }
   }
-  if (options.inProcess) endProcessOnCrash();
   std::ostream& out = takeStandardOutput();
   ProgressLine progress;
   std::vector<CheckResult> results;

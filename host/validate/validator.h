@@ -26,8 +26,6 @@ struct ValidateOptions {
   bool inProcess = false;
 };
 
-bool isCheckName(std::string_view name);
-
 // The command line that runs one check alone, with `program` as the program:
 // what a failed check's report shows, and how a Windows child is started.
 std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
