@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "input_file.h"
 #include "module_activity.h"
 #include "module_image.h"
+#include "thrown.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -73,14 +71,11 @@ std::string demangled(const std::string& message) {
       ++end;
     }
     const std::string mangled = message.substr(start, end - start);
-    int status = -1;
-    const std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
     const bool startsWord =
         start == 0 || !(std::isalnum(static_cast<unsigned char>(message[start - 1])) ||
                         message[start - 1] == '_');
     result += message.substr(at, start - at);
-    result += status == 0 && plain && startsWord ? std::string(plain.get()) : mangled;
+    result += startsWord ? demangledName(mangled) : mangled;
     at = end;
   }
   return result + message.substr(std::min(at, message.size()));
