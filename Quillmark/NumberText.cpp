@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "Quillmark/NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Quillmark.h"
-#include "QuillmarkVersion.h"
+#include "Quillmark/Quillmark.h"
+#include "Quillmark/QuillmarkVersion.h"
 #include "pluginsdk/plugin_descriptor.h"
 #include "pluginsdk/plugin_entry.h"
 

@@ -1,10 +1,10 @@
-#include "Quillmark.h"
+#include "Quillmark/Quillmark.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "NumberText.h"
+#include "Quillmark/NumberText.h"
 #include "pluginsdk/wrappers.h"
 
 // Both module-wide handles live in this one file, in this order, because only

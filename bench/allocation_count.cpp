@@ -4,7 +4,7 @@
 // benchmarks run on one thread, and a locked increment would add its own cost
 // to every allocation the figures count.
 
-#include "allocation_count.h"
+#include "bench/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Quillmark.h"
+#include "Quillmark/Quillmark.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"

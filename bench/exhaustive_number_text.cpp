@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "NumberText.h"
+#include "Quillmark/NumberText.h"
 
 namespace {
 

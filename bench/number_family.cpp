@@ -1,11 +1,11 @@
-#include "number_family.h"
+#include "bench/number_family.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
-#include "NumberText.h"
-#include "number_formatters.h"
+#include "Quillmark/NumberText.h"
+#include "bench/number_formatters.h"
 
 namespace quillmark::bench {
 namespace {

@@ -1,12 +1,12 @@
-#include "number_formatters.h"
+#include "bench/number_formatters.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cstdio>
 
-#include "NumberText.h"
-#include "reference_panel.h"
+#include "Quillmark/NumberText.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::bench {
 namespace {

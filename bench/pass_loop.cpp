@@ -12,10 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include "NumberText.h"
-#include "bench_world.h"
-#include "number_formatters.h"
-#include "reference_passes.h"
+#include "Quillmark/NumberText.h"
+#include "bench/bench_world.h"
+#include "bench/number_formatters.h"
+#include "bench/reference_passes.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "allocation_count.h"
-#include "bench_world.h"
-#include "number_family.h"
-#include "recorded_frame.h"
-#include "reference_passes.h"
+#include "bench/allocation_count.h"
+#include "bench/bench_world.h"
+#include "bench/number_family.h"
+#include "bench/reference_passes.h"
+#include "canvas/recorded_frame.h"
 
 namespace quillmark::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "reference_passes.h"
+#include "bench/reference_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "pluginsdk/wrappers.h"
-#include "reference_panel.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::bench {
 namespace {

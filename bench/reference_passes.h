@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/recorded_canvas.h"
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/records.h"
-#include "recorded_canvas.h"
 
 namespace quillmark::bench {
 

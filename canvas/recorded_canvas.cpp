@@ -1,4 +1,4 @@
-#include "recorded_canvas.h"
+#include "canvas/recorded_canvas.h"
 
 #include <iomanip>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "recorded_frame.h"
+#include "canvas/recorded_frame.h"
 
 #include <utility>
 

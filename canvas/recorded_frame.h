@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "canvas/recorded_canvas.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/world.h"
-#include "recorded_canvas.h"
 
 namespace quillmark::canvas {
 

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "Quillmark.h"
-#include "draw_pass_input.h"
+#include "Quillmark/Quillmark.h"
+#include "canvas/recorded_frame.h"
+#include "fuzz/draw_pass_input.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
-#include "recorded_frame.h"
-#include "reference_frame.h"
+#include "reference/reference_frame.h"
 
 namespace {
 

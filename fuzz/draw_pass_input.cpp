@@ -1,4 +1,4 @@
-#include "draw_pass_input.h"
+#include "fuzz/draw_pass_input.h"
 
 #include <cstring>
 #include <string>

@@ -25,8 +25,8 @@
 #include <optional>
 #include <vector>
 
-#include "car_list_changes.h"
 #include "pluginsdk/host/world.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::fuzz {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void checkScene(const SceneFile& file) {
   }
   if (file.scene.event) {
     for (const auto& car : file.scene.event->cars) {
-      if (car && !namesPlayerOrNone(file, car->pri)) fail("car names a player that is not there", "");
+      if (car && !namesPlayerOrNone(file, car->pri))
+        fail("car names a player that is not there", "");
     }
   }
 }

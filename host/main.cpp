@@ -15,16 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "checks.h"
-#include "default_plugin.h"
-#include "module_loader.h"
+#include "host/default_plugin.h"
+#include "host/output/standard_output.h"
+#include "host/run/run_command.h"
+#include "host/run/trace_writer.h"
+#include "host/session/module_loader.h"
+#include "host/session/scene_reader.h"
+#include "host/session/thrown.h"
+#include "host/validate/checks.h"
+#include "host/validate/validator.h"
 #include "pluginsdk/plugin_descriptor.h"
-#include "run_command.h"
-#include "scene_reader.h"
-#include "standard_output.h"
-#include "thrown.h"
-#include "trace_writer.h"
-#include "validator.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "car_list_changes.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::reference {
 

@@ -1,6 +1,6 @@
-#include "reference_frame.h"
+#include "reference/reference_frame.h"
 
-#include "reference_panel.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::reference {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "car_list_changes.h"
+#include "canvas/recorded_canvas.h"
 #include "pluginsdk/host/world.h"
-#include "recorded_canvas.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::reference {
 

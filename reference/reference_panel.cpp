@@ -1,4 +1,4 @@
-#include "reference_panel.h"
+#include "reference/reference_panel.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas/recorded_canvas.h"
 #include "pluginsdk/records.h"
-#include "recorded_canvas.h"
 
 namespace quillmark::reference {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "failing_allocator.h"
-#include "replay_fixture.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/replay_fixture.h"
 
 extern "C" std::uintptr_t getPlugin();
 extern "C" void deleteMe();

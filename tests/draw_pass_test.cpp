@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "car_list_changes.h"
 #include "pluginsdk/host/sdk_fault.h"
-#include "replay_fixture.h"
+#include "reference/car_list_changes.h"
+#include "tests/support/replay_fixture.h"
 
 namespace quillmark::test {
 namespace {

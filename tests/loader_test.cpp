@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "descriptor_bytes.h"
-#include "loaded_module.h"
+#include "canvas/recorded_frame.h"
 #include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/sdk_fault.h"
@@ -23,7 +22,8 @@
 #include "pluginsdk/host/wrapper_audit.h"
 #include "pluginsdk/plugin.h"
 #include "pluginsdk/plugin_descriptor.h"
-#include "recorded_frame.h"
+#include "tests/support/descriptor_bytes.h"
+#include "tests/support/loaded_module.h"
 
 #if defined(_WIN32)
 #include <windows.h>

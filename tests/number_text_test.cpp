@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "NumberText.h"
-#include "replay_fixture.h"
+#include "Quillmark/NumberText.h"
+#include "tests/support/replay_fixture.h"
 
 namespace quillmark::test {
 namespace {

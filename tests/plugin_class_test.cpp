@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pluginsdk/game_wrapper.h"
-#include "replay_fixture.h"
+#include "tests/support/replay_fixture.h"
 
 namespace quillmark::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "descriptor_bytes.h"
-#include "loaded_module.h"
 #include "pluginsdk/plugin.h"
 #include "pluginsdk/plugin_descriptor.h"
+#include "tests/support/descriptor_bytes.h"
+#include "tests/support/loaded_module.h"
 
 namespace quillmark::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quillmark.h"
+#include "Quillmark/Quillmark.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"
 

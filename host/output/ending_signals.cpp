@@ -1,4 +1,4 @@
-#include "ending_signals.h"
+#include "host/output/ending_signals.h"
 
 #if !defined(_WIN32)
 #include <csignal>

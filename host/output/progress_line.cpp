@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "host/output/progress_line.h"
 
 #include <cstdio>
 #include <iostream>

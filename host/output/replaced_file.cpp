@@ -1,4 +1,4 @@
-#include "replaced_file.h"
+#include "host/output/replaced_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "standard_output.h"
+#include "host/output/standard_output.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "png_renderer.h"
+#include "host/run/png_renderer.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shown_text.h"
+#include "canvas/shown_text.h"
 
 namespace quillmark::host {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "recorded_frame.h"
+#include "canvas/recorded_frame.h"
 
 namespace quillmark::host {
 

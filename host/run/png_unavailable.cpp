@@ -1,7 +1,7 @@
 // Builds without Cairo (Windows) write no pictures.
 #include <stdexcept>
 
-#include "png_renderer.h"
+#include "host/run/png_renderer.h"
 
 namespace quillmark::host {
 

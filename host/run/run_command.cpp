@@ -1,4 +1,4 @@
-#include "run_command.h"
+#include "host/run/run_command.h"
 
 #include <chrono>
 #include <fstream>
@@ -6,18 +6,18 @@
 #include <memory>
 #include <optional>
 
-#include "ending_signals.h"
-#include "module_activity.h"
-#include "module_loader.h"
-#include "plugin_session.h"
-#include "png_renderer.h"
-#include "progress_line.h"
-#include "replaced_file.h"
-#include "scene_reader.h"
-#include "standard_output.h"
-#include "threads.h"
-#include "thrown.h"
-#include "trace_writer.h"
+#include "host/output/ending_signals.h"
+#include "host/output/progress_line.h"
+#include "host/output/replaced_file.h"
+#include "host/output/standard_output.h"
+#include "host/run/png_renderer.h"
+#include "host/run/trace_writer.h"
+#include "host/session/module_activity.h"
+#include "host/session/module_loader.h"
+#include "host/session/plugin_session.h"
+#include "host/session/scene_reader.h"
+#include "host/session/threads.h"
+#include "host/session/thrown.h"
 
 namespace quillmark::host {
 

@@ -1,10 +1,10 @@
-#include "trace_writer.h"
+#include "host/run/trace_writer.h"
 
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "shown_text.h"
+#include "canvas/shown_text.h"
 
 namespace quillmark::host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "recorded_frame.h"
+#include "canvas/recorded_frame.h"
 
 namespace quillmark::host {
 

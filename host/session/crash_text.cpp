@@ -1,4 +1,4 @@
-#include "crash_text.h"
+#include "host/session/crash_text.h"
 
 #if !defined(_WIN32)
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "module_activity.h"
+#include "host/session/module_activity.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "crash_text.h"
+#include "host/session/crash_text.h"
 
 namespace quillmark::host {
 

@@ -1,4 +1,4 @@
-#include "module_image.h"
+#include "host/session/module_image.h"
 
 #include <array>
 #include <bit>

@@ -1,13 +1,13 @@
-#include "module_loader.h"
+#include "host/session/module_loader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "input_file.h"
-#include "module_activity.h"
-#include "module_image.h"
-#include "thrown.h"
+#include "host/session/input_file.h"
+#include "host/session/module_activity.h"
+#include "host/session/module_image.h"
+#include "host/session/thrown.h"
 
 #if defined(_WIN32)
 #include <windows.h>

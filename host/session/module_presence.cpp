@@ -1,4 +1,4 @@
-#include "module_presence.h"
+#include "host/session/module_presence.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,9 +1,9 @@
-#include "plugin_session.h"
+#include "host/session/plugin_session.h"
 
 #include <cstdint>
 
-#include "module_activity.h"
-#include "thrown.h"
+#include "host/session/module_activity.h"
+#include "host/session/thrown.h"
 
 namespace quillmark::host {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "car_list_changes.h"
-#include "module_loader.h"
+#include "canvas/recorded_frame.h"
+#include "host/session/module_loader.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/plugin.h"
-#include "recorded_frame.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::host {
 

@@ -1,4 +1,4 @@
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "input_file.h"
+#include "host/session/input_file.h"
 
 namespace quillmark::host {
 

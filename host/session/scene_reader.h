@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "car_list_changes.h"
 #include "pluginsdk/host/world.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::host {
 

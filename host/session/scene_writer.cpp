@@ -1,4 +1,4 @@
-#include "scene_writer.h"
+#include "host/session/scene_writer.h"
 
 #include <bit>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "replaced_file.h"
-#include "shown_text.h"
-#include "standard_output.h"
+#include "canvas/shown_text.h"
+#include "host/output/replaced_file.h"
+#include "host/output/standard_output.h"
 
 namespace quillmark::host {
 

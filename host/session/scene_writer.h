@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 namespace quillmark::host {
 

@@ -1,6 +1,6 @@
-#include "threads.h"
+#include "host/session/threads.h"
 
-#include "module_loader.h"
+#include "host/session/module_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>

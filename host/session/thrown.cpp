@@ -1,4 +1,4 @@
-#include "thrown.h"
+#include "host/session/thrown.h"
 
 #include <cxxabi.h>
 

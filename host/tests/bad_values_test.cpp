@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "host_program.h"
-#include "module_loader.h"
-#include "plugin_session.h"
-#include "recorded_frame.h"
-#include "reference_panel.h"
-#include "scene_reader.h"
+#include "canvas/recorded_frame.h"
+#include "host/session/module_loader.h"
+#include "host/session/plugin_session.h"
+#include "host/session/scene_reader.h"
+#include "host/tests/support/host_program.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::host {
 namespace {

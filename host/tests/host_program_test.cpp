@@ -2,7 +2,7 @@
 // input, info, and validate on good and broken modules. (Its approved traces
 // are checked by run_host.cmake, in the Windows build too.)
 
-#include "host_program.h"
+#include "host/tests/support/host_program.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

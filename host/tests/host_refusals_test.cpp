@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host_program.h"
+#include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
 namespace {

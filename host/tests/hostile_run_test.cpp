@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_program.h"
+#include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
 namespace {

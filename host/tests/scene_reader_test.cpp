@@ -1,6 +1,6 @@
 // The scene reader: what each part of a scene file becomes in the world.
 
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 namespace quillmark::host {
 namespace {

@@ -1,7 +1,7 @@
 // The scene writer: what it writes reads back as the scene it was given,
 // for every scene the validator generates, awkward values and all.
 
-#include "scene_writer.h"
+#include "host/session/scene_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "reference_frame.h"
-#include "scene_generator.h"
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
+#include "host/validate/scene_generator.h"
+#include "reference/reference_frame.h"
 
 namespace quillmark::host {
 namespace {

@@ -2,7 +2,7 @@
 // JSON library's own replacing writer would (an independent oracle), and
 // control characters drawn as Control Pictures.
 
-#include "shown_text.h"
+#include "canvas/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "check_result.h"
+#include "host/validate/check_result.h"
 
-#include "report.h"
+#include "host/validate/report.h"
 
 namespace quillmark::host {
 

@@ -1,23 +1,23 @@
-#include "checks.h"
+#include "host/validate/checks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
 
-#include "failure_files.h"
-#include "module_loader.h"
-#include "module_presence.h"
-#include "plugin_session.h"
+#include "canvas/recorded_frame.h"
+#include "host/session/module_loader.h"
+#include "host/session/module_presence.h"
+#include "host/session/plugin_session.h"
+#include "host/session/scene_reader.h"
+#include "host/session/threads.h"
+#include "host/session/thrown.h"
+#include "host/validate/failure_files.h"
+#include "host/validate/scene_generator.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
-#include "recorded_frame.h"
-#include "reference_frame.h"
-#include "scene_generator.h"
-#include "scene_reader.h"
-#include "threads.h"
-#include "thrown.h"
+#include "reference/reference_frame.h"
 
 namespace quillmark::host {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "check_result.h"
+#include "host/validate/check_result.h"
 
 namespace quillmark::host {
 

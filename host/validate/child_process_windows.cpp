@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "child_process.h"
-#include "crash_text.h"
+#include "host/session/crash_text.h"
+#include "host/validate/child_process.h"
 
 namespace quillmark::host {
 

@@ -1,11 +1,11 @@
-#include "failure_files.h"
+#include "host/validate/failure_files.h"
 
 #include <stdexcept>
 #include <system_error>
 
-#include "png_renderer.h"
-#include "replaced_file.h"
-#include "scene_writer.h"
+#include "host/output/replaced_file.h"
+#include "host/run/png_renderer.h"
+#include "host/session/scene_writer.h"
 
 namespace quillmark::host {
 

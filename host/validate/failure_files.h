@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recorded_frame.h"
-#include "scene_reader.h"
+#include "canvas/recorded_frame.h"
+#include "host/session/scene_reader.h"
 
 namespace quillmark::host {
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "host/validate/report.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_result.h"
+#include "host/validate/check_result.h"
 
 namespace quillmark::host {
 

@@ -1,11 +1,11 @@
-#include "scene_generator.h"
+#include "host/validate/scene_generator.h"
 
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "scene_reader.h"
+#include "host/session/scene_reader.h"
 
 namespace quillmark::host {
 

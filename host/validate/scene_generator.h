@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "car_list_changes.h"
 #include "pluginsdk/host/world.h"
+#include "reference/car_list_changes.h"
 
 namespace quillmark::host {
 

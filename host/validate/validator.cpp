@@ -1,4 +1,4 @@
-#include "validator.h"
+#include "host/validate/validator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "checks.h"
-#include "child_process.h"
-#include "module_loader.h"
-#include "png_renderer.h"
-#include "progress_line.h"
-#include "report.h"
-#include "standard_output.h"
-#include "thrown.h"
+#include "host/output/progress_line.h"
+#include "host/output/standard_output.h"
+#include "host/run/png_renderer.h"
+#include "host/session/module_loader.h"
+#include "host/session/thrown.h"
+#include "host/validate/checks.h"
+#include "host/validate/child_process.h"
+#include "host/validate/report.h"
 
 #if defined(_WIN32)
 #include <process.h>

@@ -3,7 +3,7 @@
 // Every form ends in malloc/aligned_alloc and free, which sanitizers
 // intercept, so leak and overflow checks keep working under them.
 
-#include "failing_allocator.h"
+#include "tests/support/failing_allocator.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -40,8 +40,8 @@ void* allocate(std::size_t size, std::size_t alignment) noexcept {
 #if defined(_WIN32)
   // Windows has no aligned_alloc; its aligned allocator serves every size,
   // and release() frees everything with its matching free.
-  memory = _aligned_malloc(size, alignment < alignof(std::max_align_t) ? alignof(std::max_align_t)
-                                                                       : alignment);
+  memory = _aligned_malloc(
+      size, alignment < alignof(std::max_align_t) ? alignof(std::max_align_t) : alignment);
 #else
   if (alignment <= alignof(std::max_align_t)) {
     memory = std::malloc(size);

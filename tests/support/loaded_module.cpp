@@ -1,9 +1,9 @@
-#include "loaded_module.h"
+#include "tests/support/loaded_module.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "module_presence.h"
+#include "host/session/module_presence.h"
 
 #if defined(_WIN32)
 #include <windows.h>

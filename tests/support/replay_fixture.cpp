@@ -1,9 +1,9 @@
-#include "replay_fixture.h"
+#include "tests/support/replay_fixture.h"
 
 #include <algorithm>
 
 #include "pluginsdk/game_wrapper.h"
-#include "reference_panel.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::test {
 

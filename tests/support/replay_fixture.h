@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Quillmark.h"
+#include "Quillmark/Quillmark.h"
+#include "canvas/recorded_frame.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
-#include "recorded_frame.h"
-#include "reference_panel.h"
+#include "reference/reference_panel.h"
 
 namespace quillmark::test {
 

@@ -1,4 +1,4 @@
-#include "host_program.h"
+#include "host/tests/support/host_program.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
