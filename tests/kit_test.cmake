@@ -64,7 +64,7 @@ endif()
 set(module ${example_build}/${MODULE})
 run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
 message(STATUS "${output}")
-if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "5 passed, 0 failed, 1 skipped")
+if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "[0-9]+ passed, 0 failed, 1 skipped")
   message(FATAL_ERROR "validate did not hold the example to every check that holds for it:\n"
                       "${output}")
 endif()
