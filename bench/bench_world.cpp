@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pluginsdk/game_wrapper.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::bench {
 

@@ -10,7 +10,7 @@
 #include "Quillmark/Quillmark.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
-#include "pluginsdk/host/world.h"
+#include "pluginsdk/records.h"
 
 namespace quillmark::bench {
 

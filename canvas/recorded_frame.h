@@ -7,9 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "canvas/canvas_size.h"
 #include "canvas/recorded_canvas.h"
+#include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"
-#include "pluginsdk/host/world.h"
 
 namespace quillmark::canvas {
 
@@ -19,12 +20,6 @@ struct QueryCall {
 };
 
 using FrameEntry = std::variant<CanvasOp, QueryCall>;
-
-struct CanvasSize {
-  int width = 1920;  // canvas units, which the picture draws one pixel each
-  int height = 1080;
-  bool operator==(const CanvasSize&) const = default;
-};
 
 struct RecordedFrame {
   CanvasSize canvas;

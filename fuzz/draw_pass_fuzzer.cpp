@@ -19,6 +19,7 @@
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "reference/reference_frame.h"
+#include "scene/car_list_changes.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ struct PassResult {
 
 // One pass over a fresh copy of the input's scene.
 PassResult runPass(Quillmark& plugin, const DrawPassInput& input, std::uint64_t failAt) {
-  world().scene = input.scene;
-  quillmark::reference::CarListChanger changer(input.changes);
+  world().scene = input.replay.scene;
+  quillmark::scene::CarListChanger changer(input.replay.carChanges);
   world().setObserver(&changer);
   world().clearCalls();
   world().failAtCall(failAt);
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const PassResult full = runPass(plugin, input, 0);
   if (full.faulted) fail("a pass without injection threw");
-  if (full.drawn != quillmark::reference::expectedFrame(input.scene, input.changes))
+  if (full.drawn !=
+      quillmark::reference::expectedFrame(input.replay.scene, input.replay.carChanges))
     fail("the pass drew other than the scene calls for");
 
   if (input.faultSelector) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "scene/camera_settings.h"
+
 namespace quillmark::fuzz {
 namespace {
 
@@ -41,8 +43,8 @@ class ByteReader {
   std::size_t offset_ = 0;
 };
 
-std::vector<std::optional<pluginsdk::host::Car>> readCars(ByteReader& in, unsigned players) {
-  std::vector<std::optional<pluginsdk::host::Car>> cars;
+scene::CarList readCars(ByteReader& in, unsigned players) {
+  scene::CarList cars;
   const unsigned count = in.byte() % 17u;
   for (unsigned i = 0; i < count; ++i) {
     const std::uint8_t choice = in.byte();
@@ -64,7 +66,7 @@ std::vector<std::optional<pluginsdk::host::Car>> readCars(ByteReader& in, unsign
 DrawPassInput decodeDrawPassInput(const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
   DrawPassInput input;
-  pluginsdk::host::Scene& scene = input.scene;
+  pluginsdk::host::Scene& scene = input.replay.scene;
 
   const std::uint8_t flags = in.byte();
   scene.inReplay = (flags & 1) != 0;
@@ -81,19 +83,18 @@ DrawPassInput decodeDrawPassInput(const std::uint8_t* data, std::size_t size) {
     pluginsdk::host::Player player;
     player.hasCar = (in.byte() & 1) != 0;
     player.name = in.bytes(in.twoBytes() % 2048u);
-    ProfileCameraSettings& camera = player.camera;
-    for (float* field : {&camera.FOV, &camera.Height, &camera.Angle, &camera.Distance,
-                         &camera.Stiffness, &camera.SwivelSpeed, &camera.TransitionSpeed})
-      *field = in.floatBits();
+    for (const scene::CameraSettingField& field : scene::kCameraSettingFields)
+      player.camera.*field.member = in.floatBits();
     scene.players[kFirstPlayer + i] = std::move(player);
   }
 
-  std::vector<std::optional<pluginsdk::host::Car>> cars = readCars(in, players);
+  scene::CarList cars = readCars(in, players);
   if (flags & 4) scene.event = pluginsdk::host::ReplayEvent{std::move(cars)};
 
   if (flags & 8) {
     const std::uint8_t beforeGet = in.byte();  // 0: never
-    input.changes.push_back({pluginsdk::host::Operation::Get, beforeGet, readCars(in, players)});
+    input.replay.carChanges.push_back(
+        {pluginsdk::host::Operation::Get, beforeGet, readCars(in, players)});
   }
   if (flags & 16) input.faultSelector = in.twoBytes();
   return input;

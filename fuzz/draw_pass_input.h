@@ -25,8 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "pluginsdk/host/world.h"
-#include "reference/car_list_changes.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::fuzz {
 
@@ -34,8 +33,7 @@ constexpr std::uint64_t kFirstPlayer = 0x100;
 constexpr std::uint64_t kNobody = 0xdead;  // a handle naming no player
 
 struct DrawPassInput {
-  pluginsdk::host::Scene scene;
-  reference::CarListChanges changes;           // at most one, before a Get call
+  scene::ReplayScene replay;                   // at most one car-list change, before a Get call
   std::optional<std::uint16_t> faultSelector;  // which call fails, before scaling
 };
 

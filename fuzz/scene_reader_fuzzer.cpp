@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "host/session/scene_reader.h"
+#include "scene/scene_reader.h"
 
 namespace {
 
-using quillmark::host::kNoPlayerHandle;
-using quillmark::host::readScene;
-using quillmark::host::SceneError;
-using quillmark::host::SceneFile;
+using quillmark::scene::kNoPlayerHandle;
+using quillmark::scene::readScene;
+using quillmark::scene::ReplayScene;
+using quillmark::scene::SceneError;
 
 constexpr std::string_view kName = "fuzz.json";
 
@@ -25,15 +25,15 @@ constexpr std::string_view kName = "fuzz.json";
 }
 
 // Every handle a scene hands out names one of its players or none at all.
-bool namesPlayerOrNone(const SceneFile& file, std::uint64_t handle) {
+bool namesPlayerOrNone(const ReplayScene& file, std::uint64_t handle) {
   return handle == kNoPlayerHandle || file.scene.players.count(handle) == 1;
 }
 
-void checkScene(const SceneFile& file) {
-  if (file.canvasWidth < 1 || file.canvasWidth > 16384 || file.canvasHeight < 1 ||
-      file.canvasHeight > 16384) {
+void checkScene(const ReplayScene& file) {
+  if (file.canvas.width < 1 || file.canvas.width > 16384 || file.canvas.height < 1 ||
+      file.canvas.height > 16384) {
     fail("canvas size out of range",
-         std::to_string(file.canvasWidth) + "x" + std::to_string(file.canvasHeight));
+         std::to_string(file.canvas.width) + "x" + std::to_string(file.canvas.height));
   }
   for (const auto& [handle, player] : file.scene.players) {
     if (handle == 0 || handle >= kNoPlayerHandle) fail("player handle out of range", player.name);

@@ -20,11 +20,11 @@
 #include "host/run/run_command.h"
 #include "host/run/trace_writer.h"
 #include "host/session/module_loader.h"
-#include "host/session/scene_reader.h"
 #include "host/session/thrown.h"
 #include "host/validate/checks.h"
 #include "host/validate/validator.h"
 #include "pluginsdk/plugin_descriptor.h"
+#include "scene/scene_reader.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
 #endif
   try {
     return runCommandLine(argc, argv);
-  } catch (const SceneError& error) {
+  } catch (const quillmark::scene::SceneError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
     return kBadInput;
   } catch (const ModuleError& error) {

@@ -8,6 +8,7 @@ namespace {
 
 using pluginsdk::host::Operation;
 using pluginsdk::host::Player;
+using scene::applyCarListChanges;
 
 const Player* playerAt(const pluginsdk::host::Scene& scene, std::uint64_t handle) {
   if (handle == 0) return nullptr;
@@ -18,7 +19,7 @@ const Player* playerAt(const pluginsdk::host::Scene& scene, std::uint64_t handle
 }  // namespace
 
 std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
-                                            const CarListChanges& changes) {
+                                            const scene::CarListChanges& changes) {
   std::vector<canvas::CanvasOp> ops;
   // Every link from the game to the viewed player must be there.
   if (!scene.inReplay || !scene.camera || !scene.event) return ops;
@@ -27,7 +28,7 @@ std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
 
   // The list's count is asked once to see whether there are cars, then again
   // before every index; the list may change before any of those calls.
-  CarList cars = scene.event->cars;
+  scene::CarList cars = scene.event->cars;
   std::uint64_t counts = 0;
   std::uint64_t gets = 0;
   applyCarListChanges(changes, Operation::Count, ++counts, cars);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "canvas/recorded_canvas.h"
-#include "pluginsdk/host/world.h"
-#include "reference/car_list_changes.h"
+#include "pluginsdk/host/scene.h"
+#include "scene/car_list_changes.h"
 
 namespace quillmark::reference {
 
@@ -19,6 +19,6 @@ inline constexpr std::string_view kPluginClass = "Quillmark";
 // The canvas calls of one complete pass over `scene`, whose event's car list
 // changes as `changes` says. Numbers appear as snprintf's "%f" prints them.
 std::vector<canvas::CanvasOp> expectedFrame(const pluginsdk::host::Scene& scene,
-                                            const CarListChanges& changes = {});
+                                            const scene::CarListChanges& changes = {});
 
 }  // namespace quillmark::reference

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "pluginsdk/host/sdk_fault.h"
-#include "reference/car_list_changes.h"
+#include "scene/car_list_changes.h"
 #include "tests/support/replay_fixture.h"
 
 namespace quillmark::test {
@@ -187,11 +187,11 @@ TEST_P(ChangingListTest, CountIsAskedBeforeEveryIndex) {
   const int carsAtStart = GetParam().carsAtStart;
   const int carsAfter = GetParam().carsAfterFirstGet;
   world.scene = replayScene(std::max(carsAtStart, carsAfter));
-  const reference::CarList all = world.scene.event->cars;
+  const scene::CarList all = world.scene.event->cars;
   world.scene.event->cars.resize(static_cast<std::size_t>(carsAtStart));
-  const reference::CarListChanges changes = {
-      {Operation::Get, 1, reference::CarList(all.begin(), all.begin() + carsAfter)}};
-  reference::CarListChanger resize(changes);
+  const scene::CarListChanges changes = {
+      {Operation::Get, 1, scene::CarList(all.begin(), all.begin() + carsAfter)}};
+  scene::CarListChanger resize(changes);
   world.setObserver(&resize);
 
   const auto ops = drawPass();

@@ -15,9 +15,10 @@
 #include "host/session/module_activity.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
-#include "host/session/scene_reader.h"
+#include "host/session/scene_file.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
+#include "scene/default_scene.h"
 
 namespace quillmark::host {
 
@@ -85,14 +86,15 @@ int run(const RunOptions& options) {
   beforeEndingSignal(&removePendingFiles);
   if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
   if (options.pngPath) checkOutputPath(*options.pngPath);
-  const SceneFile scene = options.sceneFile ? readSceneFile(*options.sceneFile) : defaultScene();
+  const scene::ReplayScene scene =
+      options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
 
   const std::size_t threadsBefore = threadCount();
   LoadedModule module(options.plugin);
   std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
   {
-    PluginSession session(module, scene.scene, {scene.canvasWidth, scene.canvasHeight});
+    PluginSession session(module, scene.scene, scene.canvas);
     // Opened only now that the scene is read and the module loaded, so that
     // neither can cost the user an existing file.
     if (options.tracePath) trace.emplace(*options.tracePath);

@@ -4,6 +4,7 @@
 
 #include "host/session/module_activity.h"
 #include "host/session/thrown.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
 
@@ -88,9 +89,9 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
 }
 
 canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& scene,
-                                               const reference::CarListChanges& changes) {
+                                               const scene::CarListChanges& changes) {
   world().scene = scene;
-  reference::CarListChanger changer(changes);
+  scene::CarListChanger changer(changes);
   return drawFrame(&changer);
 }
 

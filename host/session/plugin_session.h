@@ -12,10 +12,12 @@
 
 #include "canvas/recorded_frame.h"
 #include "host/session/module_loader.h"
+#include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/manager.h"
-#include "pluginsdk/host/world.h"
+#include "pluginsdk/host/operations.h"
+#include "pluginsdk/host/scene.h"
 #include "pluginsdk/plugin.h"
-#include "reference/car_list_changes.h"
+#include "scene/car_list_changes.h"
 
 namespace quillmark::host {
 
@@ -42,7 +44,7 @@ class PluginSession {
   // list changing during the frame as `changes` say; the next frame shows
   // whatever this one left unless it is drawn by drawScene too.
   canvas::RecordedFrame drawScene(const pluginsdk::host::Scene& scene,
-                                  const reference::CarListChanges& changes);
+                                  const scene::CarListChanges& changes);
 
   // The SDK calls of the last frame, in order.
   const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;

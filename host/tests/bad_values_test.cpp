@@ -20,9 +20,9 @@
 #include "canvas/recorded_frame.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
-#include "host/session/scene_reader.h"
 #include "host/tests/support/host_program.h"
 #include "reference/reference_panel.h"
+#include "scene/scene_reader.h"
 
 namespace quillmark::host {
 namespace {
@@ -65,7 +65,7 @@ ProfileCameraSettings allSettings(float value) {
 // What the module draws for the scene, recorded in this process.
 std::vector<canvas::CanvasOp> drawnInProcess(const std::string& text) {
   const LoadedModule module(QUILLMARK_DEFAULT_PLUGIN);
-  PluginSession session(module, readScene(text, "bad-values.json").scene);
+  PluginSession session(module, scene::readScene(text, "bad-values.json").scene);
   const canvas::RecordedFrame frame = session.drawFrame();
   session.end();
   return frame.canvasOps();

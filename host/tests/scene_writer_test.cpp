@@ -1,7 +1,8 @@
 // The scene writer: what it writes reads back as the scene it was given,
-// for every scene the validator generates, awkward values and all.
+// for every scene the validator generates, awkward values and all, and
+// through the file the host writes.
 
-#include "host/session/scene_writer.h"
+#include "scene/scene_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,14 +12,23 @@
 #include <map>
 #include <string>
 
-#include "host/session/scene_reader.h"
+#include "host/session/scene_file.h"
 #include "host/validate/scene_generator.h"
 #include "reference/reference_frame.h"
+#include "scene/default_scene.h"
+#include "scene/scene_reader.h"
 
 namespace quillmark::host {
 namespace {
 
 using pluginsdk::host::Scene;
+using scene::CarList;
+using scene::defaultScene;
+using scene::kFirstPlayerHandle;
+using scene::kNoPlayerHandle;
+using scene::readScene;
+using scene::ReplayScene;
+using scene::sceneText;
 
 // The reader numbers players from 1 in the order of their ids, which the
 // writer gives in the order of their handles; a handle naming no player
@@ -37,7 +47,7 @@ std::uint64_t readBackAs(const std::map<std::uint64_t, std::uint64_t>& handles,
   return found == handles.end() ? kNoPlayerHandle : found->second;
 }
 
-void expectSameCars(const reference::CarList& written, const reference::CarList& read,
+void expectSameCars(const CarList& written, const CarList& read,
                     const std::map<std::uint64_t, std::uint64_t>& handles,
                     const std::string& where) {
   ASSERT_EQ(written.size(), read.size()) << where;
@@ -53,7 +63,8 @@ std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); 
 
 // Exactly the scene, up to the renumbering of handles: floats by their bits,
 // names by their bytes.
-void expectSameScene(const SceneFile& written, const SceneFile& read, const std::string& where) {
+void expectSameScene(const ReplayScene& written, const ReplayScene& read,
+                     const std::string& where) {
   const Scene& a = written.scene;
   const Scene& b = read.scene;
   const auto handles = renumbering(a);
@@ -85,8 +96,8 @@ void expectSameScene(const SceneFile& written, const SceneFile& read, const std:
     EXPECT_EQ(written.carChanges[i].nth, read.carChanges[i].nth) << where;
     expectSameCars(written.carChanges[i].cars, read.carChanges[i].cars, handles, where);
   }
-  EXPECT_EQ(written.canvasWidth, read.canvasWidth) << where;
-  EXPECT_EQ(written.canvasHeight, read.canvasHeight) << where;
+  EXPECT_EQ(written.canvas.width, read.canvas.width) << where;
+  EXPECT_EQ(written.canvas.height, read.canvas.height) << where;
 }
 
 // What the generated scenes held, so the round trip is known to have met
@@ -97,7 +108,7 @@ struct Seen {
        noEvent = false, noCamera = false, handleZero = false;
 };
 
-void note(const SceneFile& file, Seen& seen) {
+void note(const ReplayScene& file, Seen& seen) {
   const Scene& scene = file.scene;
   seen.noEvent |= !scene.event;
   seen.noCamera |= !scene.camera;
@@ -125,15 +136,12 @@ TEST(SceneWriter, EveryGeneratedSceneReadsBackExactly) {
   Seen seen;
   for (std::uint64_t seed : {1u, 2u, 3u}) {
     for (std::uint64_t index = 0; index < 400; ++index) {
-      const GeneratedScene generated = generateScene(seed, index);
-      SceneFile written;
-      written.scene = generated.scene;
-      written.carChanges = generated.carChanges;
-      written.canvasWidth = 1000 + static_cast<int>(index);
+      ReplayScene written = generateScene(seed, index);
+      written.canvas.width = 1000 + static_cast<int>(index);
       note(written, seen);
       const std::string where = "seed " + std::to_string(seed) + " scene " + std::to_string(index);
       const std::string text = sceneText(written);
-      const SceneFile read = readScene(text, where);
+      const ReplayScene read = readScene(text, where);
       expectSameScene(written, read, where);
       // The same panels are called for, car-list changes and all.
       EXPECT_EQ(reference::expectedFrame(written.scene, written.carChanges),
@@ -152,7 +160,7 @@ TEST(SceneWriter, EveryGeneratedSceneReadsBackExactly) {
 // What the format could not otherwise say: a NaN's payload, and a car list
 // that changes before a Get as well as before a Count.
 TEST(SceneWriter, NaNPayloadsAndChangesBeforeEitherCallReadBack) {
-  SceneFile written;
+  ReplayScene written;
   pluginsdk::host::Player player;
   player.camera.FOV = std::bit_cast<float>(0xFFA01234u);  // a signalling NaN with a payload
   player.camera.Height = std::bit_cast<float>(0x00000001u);
@@ -161,7 +169,7 @@ TEST(SceneWriter, NaNPayloadsAndChangesBeforeEitherCallReadBack) {
   written.scene.event = pluginsdk::host::ReplayEvent{{pluginsdk::host::Car{77}, std::nullopt}};
   written.carChanges = {{pluginsdk::host::Operation::Get, 2, {std::nullopt}},
                         {pluginsdk::host::Operation::Count, 3, {}}};
-  const SceneFile read = readScene(sceneText(written), "payload");
+  const ReplayScene read = readScene(sceneText(written), "payload");
   expectSameScene(written, read, "payload");
   EXPECT_EQ(bitsOf(read.scene.players.at(1).camera.FOV), 0xFFA01234u);
 }

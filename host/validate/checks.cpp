@@ -9,7 +9,6 @@
 #include "host/session/module_loader.h"
 #include "host/session/module_presence.h"
 #include "host/session/plugin_session.h"
-#include "host/session/scene_reader.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
 #include "host/validate/failure_files.h"
@@ -18,6 +17,7 @@
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "reference/reference_frame.h"
+#include "scene/default_scene.h"
 
 namespace quillmark::host {
 
@@ -92,25 +92,16 @@ std::string wrappersLeft(const WrapperAudit& audit) {
   return std::to_string(audit.leaked()) + " wrapper(s) left alive";
 }
 
-// A generated scene as a scene file would give it.
-SceneFile sceneFileOf(const GeneratedScene& generated) {
-  SceneFile file;
-  file.scene = generated.scene;
-  file.carChanges = generated.carChanges;
-  return file;
-}
-
 // Fails with `message`, having written the scene and the two frames under
 // the failure folder for a person to look at.
 [[noreturn]] void failWithScene(const CheckInput& input, std::string_view check,
-                                std::uint64_t index, const GeneratedScene& generated,
+                                std::uint64_t index, const scene::ReplayScene& generated,
                                 const canvas::RecordedFrame& expected,
                                 const canvas::RecordedFrame& drawn, const std::string& message) {
   const std::string stem = std::string(check) + "-seed-" + std::to_string(input.seed) + "-scene-" +
                            std::to_string(index);
   try {
-    FailureFiles files =
-        writeFailureFiles(input.failureFolder, stem, sceneFileOf(generated), expected, drawn);
+    FailureFiles files = writeFailureFiles(input.failureFolder, stem, generated, expected, drawn);
     throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures));
   } catch (const CheckFailed&) {
     throw;
@@ -182,7 +173,7 @@ void checkDescriptor(const CheckInput& input) {
 void checkCreateDelete(const CheckInput& input) {
   const std::size_t threadsBefore = threadCount();
   LoadedModule module(input.plugin);
-  const pluginsdk::host::Scene scene = defaultScene().scene;
+  const pluginsdk::host::Scene scene = scene::defaultScene().scene;
   const WrapperAudit audit;
   std::vector<canvas::CanvasOp> first;
   for (int cycle = 0; cycle < kCreateDeleteCycles; ++cycle) {
@@ -205,7 +196,7 @@ void checkCreateDelete(const CheckInput& input) {
 }
 
 void checkLoadUnload(const CheckInput& input) {
-  const pluginsdk::host::Scene scene = defaultScene().scene;
+  const pluginsdk::host::Scene scene = scene::defaultScene().scene;
   const WrapperAudit audit;
   const std::size_t threadsBefore = threadCount();
   for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
@@ -236,7 +227,7 @@ void checkLoadUnload(const CheckInput& input) {
 void checkFaults(const CheckInput& input) {
   const std::size_t threadsBefore = threadCount();
   LoadedModule module(input.plugin);
-  PluginSession session(module, defaultScene().scene);
+  PluginSession session(module, scene::defaultScene().scene);
   const std::vector<canvas::CanvasOp> complete = session.drawFrame().canvasOps();
   const std::uint64_t calls = session.callsOfLastFrame().size();
   require(calls > 0, "a pass over the default scene makes no SDK call");
@@ -276,7 +267,7 @@ void checkScenes(const CheckInput& input) {
   PluginSession session(module, pluginsdk::host::Scene{});
   const WrapperAudit audit;
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-    const GeneratedScene generated = generateScene(input.seed, index);
+    const scene::ReplayScene generated = generateScene(input.seed, index);
     const std::string where = sceneName(index, input.seed);
     canvas::RecordedFrame draws[2];
     for (canvas::RecordedFrame& draw : draws) {
@@ -308,7 +299,7 @@ void checkQuillmarkPanel(const CheckInput& input) {
   }
   PluginSession session(module, pluginsdk::host::Scene{});
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-    const GeneratedScene generated = generateScene(input.seed, index);
+    const scene::ReplayScene generated = generateScene(input.seed, index);
     const std::vector<canvas::CanvasOp> calledFor =
         reference::expectedFrame(generated.scene, generated.carChanges);
     canvas::RecordedFrame expected;

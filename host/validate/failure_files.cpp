@@ -5,7 +5,7 @@
 
 #include "host/output/replaced_file.h"
 #include "host/run/png_renderer.h"
-#include "host/session/scene_writer.h"
+#include "host/session/scene_file.h"
 
 namespace quillmark::host {
 
@@ -21,7 +21,8 @@ void writePicture(const canvas::RecordedFrame& frame, const std::filesystem::pat
 }  // namespace
 
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
-                               const SceneFile& scene, const canvas::RecordedFrame& expected,
+                               const scene::ReplayScene& scene,
+                               const canvas::RecordedFrame& expected,
                                const canvas::RecordedFrame& drawn) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "canvas/recorded_frame.h"
-#include "host/session/scene_reader.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
@@ -20,7 +20,8 @@ struct FailureFiles {
 // Writes the files under `folder` (made when missing), each whole or not at
 // all. Throws std::runtime_error naming what could not be written.
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
-                               const SceneFile& scene, const canvas::RecordedFrame& expected,
+                               const scene::ReplayScene& scene,
+                               const canvas::RecordedFrame& expected,
                                const canvas::RecordedFrame& drawn);
 
 }  // namespace quillmark::host

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "host/session/scene_reader.h"
+#include "scene/camera_settings.h"
+#include "scene/scene_reader.h"
 
 namespace quillmark::host {
 
 namespace {
 
 using Random = std::mt19937_64;
+using scene::kNoPlayerHandle;
 
 bool chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
 
@@ -63,9 +65,9 @@ float setting(Random& random) {
 
 }  // namespace
 
-GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index) {
+scene::ReplayScene generateScene(std::uint64_t seed, std::uint64_t index) {
   Random random(seed * 0x9E3779B97F4A7C15ull + index);
-  GeneratedScene made;
+  scene::ReplayScene made;
   pluginsdk::host::Scene& scene = made.scene;
   scene.inReplay = !chance(random, 0.1);
 
@@ -77,10 +79,8 @@ GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index) {
     pluginsdk::host::Player player;
     player.name = name(random);
     player.hasCar = !chance(random, 0.15);
-    for (float* field :
-         {&player.camera.FOV, &player.camera.Height, &player.camera.Angle, &player.camera.Distance,
-          &player.camera.Stiffness, &player.camera.SwivelSpeed, &player.camera.TransitionSpeed}) {
-      *field = setting(random);
+    for (const scene::CameraSettingField& field : scene::kCameraSettingFields) {
+      player.camera.*field.member = setting(random);
     }
     scene.players[handle] = player;
     handles.push_back(handle);
@@ -92,7 +92,7 @@ GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index) {
 
   if (!chance(random, 0.1)) scene.camera = pluginsdk::host::Camera{someHandle()};
   if (!chance(random, 0.1)) {
-    reference::CarList cars;
+    scene::CarList cars;
     const int count = std::uniform_int_distribution<int>(0, 8)(random);
     for (int i = 0; i < count; ++i) {
       if (chance(random, 0.15)) {
@@ -109,7 +109,7 @@ GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index) {
         const auto length = std::uniform_int_distribution<std::size_t>(0, cars.size())(random);
         made.carChanges.push_back(
             {pluginsdk::host::Operation::Count, static_cast<std::uint64_t>(i + 1),
-             reference::CarList(cars.begin(), cars.begin() + static_cast<std::ptrdiff_t>(length))});
+             scene::CarList(cars.begin(), cars.begin() + static_cast<std::ptrdiff_t>(length))});
       }
     }
     scene.event = pluginsdk::host::ReplayEvent{std::move(cars)};

@@ -5,19 +5,14 @@
 
 #include <cstdint>
 
-#include "pluginsdk/host/world.h"
-#include "reference/car_list_changes.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
-struct GeneratedScene {
-  pluginsdk::host::Scene scene;
-  // The event's car list as the pass goes: sometimes a shorter or longer
-  // part of the scene's list each time the plugin asks for its count.
-  reference::CarListChanges carChanges;
-};
-
 // The `index`th scene of `seed`; the same pair always gives the same scene.
-GeneratedScene generateScene(std::uint64_t seed, std::uint64_t index);
+// Its car list, as the pass goes, is sometimes a shorter or longer part of
+// the scene's list each time the plugin asks for its count; its canvas is
+// the default.
+scene::ReplayScene generateScene(std::uint64_t seed, std::uint64_t index);
 
 }  // namespace quillmark::host

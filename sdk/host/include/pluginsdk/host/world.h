@@ -10,57 +10,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/export.h"
+#include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/operations.h"
-#include "pluginsdk/records.h"
+#include "pluginsdk/host/scene.h"
 
 namespace pluginsdk::host {
-
-struct Player {
-  std::string name;                // narrow bytes, passed through unchanged
-  ProfileCameraSettings camera{};  // what GetCameraSettings answers
-  bool hasCar = true;              // false: GetCar answers a null car
-};
-
-struct Car {
-  std::uint64_t pri = 0;  // player handle of its driver; one naming no player: no player info
-};
-
-struct Camera {
-  std::uint64_t viewTarget = 0;  // PriHandle of its view target; may name no player
-};
-
-struct ReplayEvent {
-  std::vector<std::optional<Car>> cars;  // nullopt: a null car
-};
-
-// What the game is showing. Player handles are keys of `players`; any value
-// below 2^56 but 0 may be used, and one that is no key names no player.
-struct Scene {
-  bool inReplay = false;
-  std::optional<Camera> camera;  // nullopt: no active camera
-  std::map<std::uint64_t, Player> players;
-  std::optional<ReplayEvent> event;  // nullopt: no replay event
-};
-
-// Told of every SDK call before it answers; may change the scene, which is
-// how a host makes a car list change length between two calls.
-class CallObserver {
- public:
-  virtual void onCall(Operation operation) = 0;
-
- protected:
-  ~CallObserver() = default;
-};
 
 using Drawable = std::function<void(CanvasWrapper)>;
 

@@ -1,6 +1,8 @@
-#include "reference/car_list_changes.h"
+#include "scene/car_list_changes.h"
 
-namespace quillmark::reference {
+#include "pluginsdk/host/world.h"
+
+namespace quillmark::scene {
 
 using pluginsdk::host::Operation;
 
@@ -24,4 +26,4 @@ void CarListChanger::onCall(Operation operation) {
   if (event) applyCarListChanges(changes_, operation, nth, event->cars);
 }
 
-}  // namespace quillmark::reference
+}  // namespace quillmark::scene

@@ -1,6 +1,6 @@
 // The scene reader: what each part of a scene file becomes in the world.
 
-#include "host/session/scene_reader.h"
+#include "scene/scene_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace quillmark::host {
+#include "scene/default_scene.h"
+
+namespace quillmark::scene {
 namespace {
 
 using pluginsdk::host::Scene;
@@ -24,7 +26,7 @@ std::uint64_t handleNamed(const Scene& scene, const std::string& name) {
 }
 
 TEST(SceneReader, DefaultSceneIsAThreeVersusThreeReplayViewingAda) {
-  const SceneFile file = defaultScene();
+  const ReplayScene file = defaultScene();
   const Scene& scene = file.scene;
   EXPECT_TRUE(scene.inReplay);
   ASSERT_TRUE(scene.camera && scene.event);
@@ -41,8 +43,8 @@ TEST(SceneReader, DefaultSceneIsAThreeVersusThreeReplayViewingAda) {
   EXPECT_EQ(s.Stiffness, 0.5f);
   EXPECT_EQ(s.SwivelSpeed, 4.7f);
   EXPECT_EQ(s.TransitionSpeed, 1.2f);
-  EXPECT_EQ(file.canvasWidth, 1920);
-  EXPECT_EQ(file.canvasHeight, 1080);
+  EXPECT_EQ(file.canvas.width, 1920);
+  EXPECT_EQ(file.canvas.height, 1080);
   for (const auto& [handle, player] : scene.players) {
     EXPECT_NE(handle, 0u);
     EXPECT_LT(handle, std::uint64_t{1} << 56);
@@ -140,4 +142,4 @@ TEST(SceneReader, ErrorsNameTheGivenName) {
 }
 
 }  // namespace
-}  // namespace quillmark::host
+}  // namespace quillmark::scene

@@ -1,16 +1,15 @@
-// Scene files written in the format scene_reader.h reads, so that a scene
-// made in memory (by the validator, say) can be run again with
+// Scene text in the format scene_reader.h reads, so that a scene made in
+// memory (by the validator, say) can be written to a file and run again with
 // `quillmark-host run --scene FILE`. Reading what is written gives the same
 // scene back, up to the numbering of player handles: every float by its
 // bits, every name by its bytes, every null link and car-list change.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
-#include "host/session/scene_reader.h"
+#include "scene/replay_scene.h"
 
-namespace quillmark::host {
+namespace quillmark::scene {
 
 // The scene as scene-file text. Players get ids "p1", "p2", … (zero-padded
 // so that they sort as their handles do); a handle that names no player
@@ -19,10 +18,6 @@ namespace quillmark::host {
 // name that is not UTF-8 as its bytes. Car-list changes are written under
 // the event; a scene without an event has none to write, as none would
 // apply.
-std::string sceneText(const SceneFile& scene);
+std::string sceneText(const ReplayScene& scene);
 
-// Writes sceneText to `path` whole or not at all (a ReplacedFile). Throws
-// OutputError naming the file.
-void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path);
-
-}  // namespace quillmark::host
+}  // namespace quillmark::scene

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "host/session/scene_reader.h"
+#include "scene/scene_reader.h"
 
-namespace quillmark::host {
+namespace quillmark::scene {
 namespace {
 
 using ::testing::HasSubstr;
@@ -55,7 +55,7 @@ TEST(SceneNegativeZero, KeepsItsSignWrittenEitherWay) {
   for (const char* written : {"-0", "-0.0", "-0e0", "-0E+3"}) {
     const std::string text = std::string(R"({"players": {"ada": {"camera": {"FOV": )") + written +
                              R"(, "Height": 0}}}, "event": null})";
-    const SceneFile file = readScene(text, "test.json");
+    const ReplayScene file = readScene(text, "test.json");
     const auto& camera = file.scene.players.at(kFirstPlayerHandle).camera;
     EXPECT_EQ(camera.FOV, 0.0f) << written;
     EXPECT_TRUE(std::signbit(camera.FOV)) << written;
@@ -65,7 +65,7 @@ TEST(SceneNegativeZero, KeepsItsSignWrittenEitherWay) {
 
 // Only numbers written "-0" change, whatever strings before them hold.
 TEST(SceneNegativeZero, OnlyThatNumberAmongOthersAndStrings) {
-  const SceneFile file = readScene(
+  const ReplayScene file = readScene(
       R"({"players": {"-0": {"name": "x\"-0", "camera": {"FOV": 0, "Height": -0, "Angle": -10,
           "Distance": -0.5, "Stiffness": 10}}}, "event": null, "canvas": [100, 200]})",
       "test.json");
@@ -75,7 +75,7 @@ TEST(SceneNegativeZero, OnlyThatNumberAmongOthersAndStrings) {
   EXPECT_EQ(camera.Angle, -10.0f);
   EXPECT_EQ(camera.Distance, -0.5f);
   EXPECT_EQ(camera.Stiffness, 10.0f);
-  EXPECT_EQ(file.canvasWidth, 100);
+  EXPECT_EQ(file.canvas.width, 100);
 }
 
 // As "-0.0" is, "-0" is not an integer.
@@ -99,9 +99,9 @@ TEST(SceneNesting, IsLimitedAndTheLimitNamedWithItsPath) {
 
 TEST(SceneSize, TextOverTheLimitIsRefused) {
   const std::string largest = "{}" + std::string(kMaxSceneBytes - 2, ' ');
-  EXPECT_EQ(readScene(largest, "test.json").canvasWidth, 1920);
+  EXPECT_EQ(readScene(largest, "test.json").canvas.width, 1920);
   EXPECT_EQ(errorOf(largest + " "), "test.json: larger than the 16 MiB a scene may hold");
 }
 
 }  // namespace
-}  // namespace quillmark::host
+}  // namespace quillmark::scene

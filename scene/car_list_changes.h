@@ -1,15 +1,17 @@
 // A replay event's car list that changes while a pass runs, as the game's
 // may: one description, applied to the world by one observer and followed
-// by the reference frame.
+// by whatever works out what a pass should draw.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "pluginsdk/host/world.h"
+#include "pluginsdk/host/call_observer.h"
+#include "pluginsdk/host/operations.h"
+#include "pluginsdk/host/scene.h"
 
-namespace quillmark::reference {
+namespace quillmark::scene {
 
 using CarList = std::vector<std::optional<pluginsdk::host::Car>>;  // nullopt: a null car
 
@@ -40,4 +42,4 @@ class CarListChanger final : public pluginsdk::host::CallObserver {
 void applyCarListChanges(const CarListChanges& changes, pluginsdk::host::Operation before,
                          std::uint64_t nth, CarList& cars);
 
-}  // namespace quillmark::reference
+}  // namespace quillmark::scene

@@ -1,20 +1,16 @@
-#include "host/session/scene_writer.h"
+#include "scene/scene_writer.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <system_error>
 
 #include "canvas/shown_text.h"
-#include "host/output/replaced_file.h"
-#include "host/output/standard_output.h"
+#include "scene/camera_settings.h"
 
-namespace quillmark::host {
+namespace quillmark::scene {
 
 namespace {
 
@@ -60,7 +56,7 @@ class Writer {
     return found == ids_.end() ? Json(nullptr) : Json(found->second);
   }
 
-  Json cars(const reference::CarList& list) const {
+  Json cars(const CarList& list) const {
     Json made = Json::array();
     for (const auto& car : list) {
       made.push_back(car ? Json{{"player", reference(car->pri)}} : Json(nullptr));
@@ -74,14 +70,11 @@ class Writer {
       Json each = Json::object();
       each["name"] = name(player.name);
       if (!player.hasCar) each["car"] = false;
-      const ProfileCameraSettings& c = player.camera;
-      each["camera"] = Json{{"FOV", setting(c.FOV)},
-                            {"Height", setting(c.Height)},
-                            {"Angle", setting(c.Angle)},
-                            {"Distance", setting(c.Distance)},
-                            {"Stiffness", setting(c.Stiffness)},
-                            {"SwivelSpeed", setting(c.SwivelSpeed)},
-                            {"TransitionSpeed", setting(c.TransitionSpeed)}};
+      Json camera = Json::object();
+      for (const CameraSettingField& field : kCameraSettingFields) {
+        camera[std::string(field.key)] = setting(player.camera.*field.member);
+      }
+      each["camera"] = std::move(camera);
       made[ids_.at(handle)] = std::move(each);
     }
     return made;
@@ -93,8 +86,8 @@ class Writer {
 
 }  // namespace
 
-std::string sceneText(const SceneFile& file) {
-  const pluginsdk::host::Scene& scene = file.scene;
+std::string sceneText(const ReplayScene& replay) {
+  const pluginsdk::host::Scene& scene = replay.scene;
   const Writer writer(scene);
   Json document = Json::object();
   document["replay"] = scene.inReplay;
@@ -104,9 +97,9 @@ std::string sceneText(const SceneFile& file) {
   if (scene.event) {
     Json event = Json::object();
     event["cars"] = writer.cars(scene.event->cars);
-    if (!file.carChanges.empty()) {
+    if (!replay.carChanges.empty()) {
       Json changes = Json::array();
-      for (const reference::CarListChange& change : file.carChanges) {
+      for (const CarListChange& change : replay.carChanges) {
         changes.push_back(
             Json{{"before", std::string(pluginsdk::host::operationName(change.before))},
                  {"nth", change.nth},
@@ -119,18 +112,8 @@ std::string sceneText(const SceneFile& file) {
     document["event"] = nullptr;
   }
   document["players"] = writer.players(scene);
-  document["canvas"] = Json::array({file.canvasWidth, file.canvasHeight});
+  document["canvas"] = Json::array({replay.canvas.width, replay.canvas.height});
   return document.dump(2) + "\n";
 }
 
-void writeSceneFile(const SceneFile& scene, const std::filesystem::path& path) {
-  const std::string text = sceneText(scene);
-  ReplacedFile file(path.string());
-  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw OutputError(path.string() + ": cannot write the scene file");
-  file.commit();
-}
-
-}  // namespace quillmark::host
+}  // namespace quillmark::scene

@@ -1,0 +1,61 @@
+// libFuzzer harness of the strict JSON reader alone: any bytes are either a
+// document no deeper than the limit or one JsonError line naming the input,
+// never a crash and never another exception.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "scene/strict_json.h"
+
+namespace {
+
+using quillmark::scene::JsonError;
+using quillmark::scene::readStrictJson;
+
+constexpr std::string_view kName = "fuzz.json";
+// Small, so that inputs reach the limit often.
+constexpr std::size_t kMaxDepth = 8;
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "strict JSON fuzzer: %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// How deep arrays and objects nest in `value`: 0 for anything else.
+std::size_t depthOf(const nlohmann::json& value) {
+  if (!value.is_structured()) return 0;
+  std::size_t deepest = 0;
+  for (const auto& each : value) {
+    const std::size_t depth = depthOf(each);
+    if (depth > deepest) deepest = depth;
+  }
+  return deepest + 1;
+}
+
+void checkError(const JsonError& error) {
+  const std::string message = error.what();
+  if (message.compare(0, kName.size() + 1, std::string(kName) + ":") != 0) {
+    fail("error does not start with the input's name", message);
+  }
+  for (char c : message) {
+    if (static_cast<unsigned char>(c) < 0x20) fail("error is not one line of text", message);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    const auto document = readStrictJson(text, kName, kMaxDepth);
+    if (depthOf(document.root) > kMaxDepth) fail("nested deeper than the limit", "");
+  } catch (const JsonError& error) {
+    checkError(error);
+  }
+  return 0;
+}

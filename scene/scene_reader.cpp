@@ -1,0 +1,313 @@
+#include "scene/scene_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "scene/camera_settings.h"
+#include "scene/default_scene.h"
+#include "scene/strict_json.h"
+
+namespace quillmark::scene {
+
+namespace {
+
+using nlohmann::json;
+using pluginsdk::host::Scene;
+
+// Reads one parsed document, naming every problem by its key path.
+class Reader {
+ public:
+  explicit Reader(std::string_view name) : name_(name) {}
+
+  [[noreturn]] void fail(const std::string& path, const std::string& what) const {
+    throw SceneError(name_ + ": " + (path.empty() ? "(top level)" : path) + ": " + what);
+  }
+
+  void expect(const json& value, bool ok, const std::string& path, const char* wanted) const {
+    if (!ok) fail(path, std::string("expected ") + wanted + ", got " + jsonTypeName(value));
+  }
+
+  void onlyKeys(const json& object, const std::string& path,
+                std::initializer_list<std::string_view> keys) const {
+    onlyKeysWhere(object, path, [&](const std::string& key) {
+      return std::find(keys.begin(), keys.end(), key) != keys.end();
+    });
+  }
+
+  template <typename IsKnown>
+  void onlyKeysWhere(const json& object, const std::string& path, const IsKnown& isKnown) const {
+    for (const auto& [key, value] : object.items()) {
+      if (!isKnown(key)) fail(keyPath(path, key), "unknown key");
+    }
+  }
+
+  float setting(const json& value, const std::string& path) const {
+    // JSON has no infinities or NaN, so they are written as these strings.
+    if (value.is_string()) {
+      const std::string text = value.get<std::string>();
+      if (text == "Infinity") return std::numeric_limits<float>::infinity();
+      if (text == "-Infinity") return -std::numeric_limits<float>::infinity();
+      if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
+      if (text == "-NaN") return -std::numeric_limits<float>::quiet_NaN();
+      fail(path,
+           "expected a number, \"Infinity\", \"-Infinity\", \"NaN\", \"-NaN\" or "
+           "{\"bits\": \"0xXXXXXXXX\"}, got " +
+               quotedText(text));
+    }
+    // Any float at all, signalling NaNs and NaN payloads included, by its bits.
+    if (value.is_object()) {
+      onlyKeys(value, path, {"bits"});
+      const std::string bitsPath = keyPath(path, "bits");
+      if (!value.contains("bits")) fail(bitsPath, "missing");
+      const json& bits = value["bits"];
+      expect(bits, bits.is_string(), bitsPath, "a string \"0xXXXXXXXX\"");
+      return floatFromBits(bits.get<std::string>(), bitsPath);
+    }
+    expect(value, value.is_number(), path, "a number");
+    const double number = value.get<double>();
+    // Numbers that round to FLT_MAX are in range (3.4028235e38 among them);
+    // from halfway to the next power of two on, a float would be infinite.
+    constexpr double kFirstOutOfRange = 0x1.ffffffp127;
+    if (std::fabs(number) >= kFirstOutOfRange) fail(path, "number out of the range of a float");
+    return static_cast<float>(number);
+  }
+
+  float floatFromBits(const std::string& text, const std::string& path) const {
+    const bool wellFormed =
+        text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+        std::all_of(text.begin() + 2, text.end(),
+                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!wellFormed) fail(path, "expected \"0x\" and 8 hex digits, got " + quotedText(text));
+    const auto bits = static_cast<std::uint32_t>(std::stoul(text.substr(2), nullptr, 16));
+    return std::bit_cast<float>(bits);
+  }
+
+  // A name is text, or its bytes as numbers 0-255 for one that is not UTF-8
+  // (JSON text cannot hold such bytes).
+  std::string name(const json& value, const std::string& path) const {
+    if (value.is_string()) return value.get<std::string>();
+    expect(value, value.is_array(), path, "a string or an array of byte values");
+    std::string bytes;
+    bytes.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const json& byte = value[i];
+      const std::string bytePath = path + "[" + std::to_string(i) + "]";
+      expect(byte, byte.is_number_integer() || byte.is_number_unsigned(), bytePath, "an integer");
+      const std::int64_t number = byte.get<std::int64_t>();
+      if (number < 0 || number > 255) fail(bytePath, "must be between 0 and 255");
+      bytes.push_back(static_cast<char>(static_cast<unsigned char>(number)));
+    }
+    return bytes;
+  }
+
+  pluginsdk::host::Player player(const json& value, const std::string& id,
+                                 const std::string& path) const {
+    expect(value, value.is_object(), path, "an object");
+    onlyKeys(value, path, {"name", "car", "camera"});
+    pluginsdk::host::Player result;
+    result.name = id;
+    if (value.contains("name")) {
+      result.name = name(value["name"], keyPath(path, "name"));
+    }
+    if (value.contains("car")) {
+      const json& car = value["car"];
+      expect(car, car.is_boolean(), keyPath(path, "car"), "a boolean");
+      result.hasCar = car.get<bool>();
+    }
+    if (value.contains("camera")) {
+      const std::string cameraPath = keyPath(path, "camera");
+      const json& camera = value["camera"];
+      expect(camera, camera.is_object(), cameraPath, "an object");
+      onlyKeysWhere(camera, cameraPath, [](const std::string& key) {
+        return std::any_of(std::begin(kCameraSettingFields), std::end(kCameraSettingFields),
+                           [&](const CameraSettingField& field) { return field.key == key; });
+      });
+      for (const CameraSettingField& each : kCameraSettingFields) {
+        const std::string key(each.key);
+        if (camera.contains(key)) {
+          result.camera.*each.member = setting(camera[key], keyPath(cameraPath, key));
+        }
+      }
+    }
+    return result;
+  }
+
+  // A car list: each car null, or an object whose `player` names an entry of
+  // players (null or left out: no player info).
+  template <typename HandleOf>
+  CarList carList(const json& cars, const std::string& path, const HandleOf& handleOf) const {
+    expect(cars, cars.is_array(), path, "an array");
+    CarList made;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      const std::string carPath = path + "[" + std::to_string(i) + "]";
+      const json& car = cars[i];
+      if (car.is_null()) {
+        made.emplace_back(std::nullopt);
+        continue;
+      }
+      expect(car, car.is_object(), carPath, "an object or null");
+      onlyKeys(car, carPath, {"player"});
+      pluginsdk::host::Car each;
+      each.pri = car.contains("player") ? handleOf(car["player"], carPath + ".player", true)
+                                        : kNoPlayerHandle;
+      made.emplace_back(each);
+    }
+    return made;
+  }
+
+  // [{"before": "ArrayWrapper::Count" or "ArrayWrapper::Get", "nth": N,
+  //   "cars": [...]}]: just before the plugin's Nth call of that operation in
+  // a pass, the event's car list becomes `cars`.
+  template <typename HandleOf>
+  CarListChanges carListChanges(const json& changes, const std::string& path,
+                                const HandleOf& handleOf) const {
+    using pluginsdk::host::Operation;
+    expect(changes, changes.is_array(), path, "an array");
+    CarListChanges made;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const std::string changePath = path + "[" + std::to_string(i) + "]";
+      const json& change = changes[i];
+      expect(change, change.is_object(), changePath, "an object");
+      onlyKeys(change, changePath, {"before", "nth", "cars"});
+      for (const char* key : {"before", "nth", "cars"}) {
+        if (!change.contains(key)) fail(keyPath(changePath, key), "missing");
+      }
+      CarListChange each;
+      const json& before = change["before"];
+      const std::string beforePath = keyPath(changePath, "before");
+      const std::string count(pluginsdk::host::operationName(Operation::Count));
+      const std::string get(pluginsdk::host::operationName(Operation::Get));
+      const bool named = before.is_string() &&
+                         (before.get<std::string>() == count || before.get<std::string>() == get);
+      if (!named) fail(beforePath, "expected " + quotedText(count) + " or " + quotedText(get));
+      each.before = before.get<std::string>() == count ? Operation::Count : Operation::Get;
+      const json& nth = change["nth"];
+      const std::string nthPath = keyPath(changePath, "nth");
+      expect(nth, nth.is_number_integer(), nthPath, "an integer");
+      if (!nth.is_number_unsigned() || nth.get<std::uint64_t>() < 1) {
+        fail(nthPath, "must be at least 1");
+      }
+      each.nth = nth.get<std::uint64_t>();
+      each.cars = carList(change["cars"], keyPath(changePath, "cars"), handleOf);
+      made.push_back(std::move(each));
+    }
+    return made;
+  }
+
+  // Reads `document` over `base`: keys the document has replace the base's.
+  ReplayScene read(const json& document, const json& base) const {
+    expect(document, document.is_object(), "", "an object");
+    onlyKeys(document, "", {"replay", "camera", "event", "players", "canvas"});
+    auto pick = [&](const char* key) -> const json& {
+      return document.contains(key) ? document[key] : base[key];
+    };
+    // A key the file leaves out is the default's; an error in what it refers
+    // to must still say where the reference came from.
+    auto where = [&](const char* key, const std::string& path) {
+      return document.contains(key) ? path : path + " (from the default scene)";
+    };
+
+    ReplayScene result;
+    Scene& scene = result.scene;
+
+    const json& replay = pick("replay");
+    expect(replay, replay.is_boolean(), "replay", "a boolean");
+    scene.inReplay = replay.get<bool>();
+
+    const json& players = pick("players");
+    expect(players, players.is_object(), "players", "an object");
+    std::map<std::string, std::uint64_t> handles;
+    std::uint64_t next = kFirstPlayerHandle;
+    for (const auto& [id, value] : players.items()) {
+      handles[id] = next;
+      scene.players[next] = player(value, id, keyPath("players", id));
+      ++next;
+    }
+    auto handleOf = [&](const json& reference, const std::string& path,
+                        bool mustName) -> std::uint64_t {
+      if (reference.is_null()) return kNoPlayerHandle;
+      expect(reference, reference.is_string(), path, "a player id or null");
+      const auto found = handles.find(reference.get<std::string>());
+      if (found != handles.end()) return found->second;
+      if (mustName) {
+        fail(path, "names no entry of players: " + quotedText(reference.get<std::string>()));
+      }
+      return kNoPlayerHandle;
+    };
+
+    const json& camera = pick("camera");
+    if (!camera.is_null()) {
+      const std::string path = where("camera", "camera");
+      expect(camera, camera.is_object(), path, "an object or null");
+      onlyKeys(camera, path, {"view_target"});
+      pluginsdk::host::Camera made;
+      made.viewTarget = camera.contains("view_target")
+                            ? handleOf(camera["view_target"], path + ".view_target", false)
+                            : kNoPlayerHandle;
+      scene.camera = made;
+    }
+
+    const json& event = pick("event");
+    if (!event.is_null()) {
+      const std::string path = where("event", "event");
+      expect(event, event.is_object(), path, "an object or null");
+      onlyKeys(event, path, {"cars", "changes"});
+      pluginsdk::host::ReplayEvent made;
+      if (event.contains("cars")) made.cars = carList(event["cars"], path + ".cars", handleOf);
+      if (event.contains("changes")) {
+        result.carChanges = carListChanges(event["changes"], path + ".changes", handleOf);
+      }
+      scene.event = std::move(made);
+    }
+
+    // The default scene leaves the canvas to CanvasSize's own default.
+    if (document.contains("canvas") || base.contains("canvas")) {
+      const json& canvas = pick("canvas");
+      expect(canvas, canvas.is_array() && canvas.size() == 2, "canvas",
+             "an array of two numbers [width, height]");
+      for (std::size_t i = 0; i < 2; ++i) {
+        const std::string path = "canvas[" + std::to_string(i) + "]";
+        const json& size = canvas[i];
+        expect(size, size.is_number_integer() || size.is_number_unsigned(), path, "an integer");
+        const std::int64_t pixels = size.get<std::int64_t>();
+        if (pixels < 1 || pixels > 16384) fail(path, "must be between 1 and 16384");
+        (i == 0 ? result.canvas.width : result.canvas.height) = static_cast<int>(pixels);
+      }
+    }
+    return result;
+  }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
+ReplayScene readScene(std::string_view text, std::string_view name) {
+  // Whatever runs out of memory, the documents are freed (see JsonDocument)
+  // before the error is made, so there is room to make it.
+  try {
+    if (text.size() > kMaxSceneBytes) {
+      throw SceneError(std::string(name) + ": larger than the " +
+                       std::to_string(kMaxSceneBytes >> 20) + " MiB a scene may hold");
+    }
+    static const JsonDocument base =
+        readStrictJson(defaultSceneText(), "the default scene", kMaxSceneDepth);
+    const JsonDocument document = readStrictJson(text, name, kMaxSceneDepth);
+    return Reader(name).read(document.root, base.root);
+  } catch (const JsonError& error) {
+    throw SceneError(error.what());
+  } catch (const std::bad_alloc&) {
+    throw SceneError(std::string(name) + ": out of memory reading the scene");
+  }
+}
+
+}  // namespace quillmark::scene

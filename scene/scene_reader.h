@@ -1,0 +1,41 @@
+// Scene files: JSON text read into a replay scene. Reads from a string and a
+// name so that anything (the program, tests, a fuzzer) can drive it without
+// files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+#include "scene/replay_scene.h"
+
+namespace quillmark::scene {
+
+// A scene that cannot be used. The message is one line naming the text, the
+// key path and, for text that is not JSON, the line and column.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The handle a scene's player id becomes: ids in the order of the file's
+// `players` object (which is sorted), numbered from 1.
+inline constexpr std::uint64_t kFirstPlayerHandle = 1;
+// A handle naming no player, for a view target or driver that names none.
+inline constexpr std::uint64_t kNoPlayerHandle = (std::uint64_t{1} << 56) - 1;
+
+// The most bytes a scene may hold. Scenes are a few kilobytes; this is far
+// above any real one and far below what would strain the machine.
+inline constexpr std::size_t kMaxSceneBytes = std::size_t{16} << 20;
+// The deepest arrays and objects may nest in a scene (a real one nests 4).
+inline constexpr std::size_t kMaxSceneDepth = 64;
+
+// Reads scene text; `name` is what errors call it, shown as given (one line:
+// a host shows a file's name with shownName first). A key the text leaves
+// out is the default scene's. A key given twice in one object is an error,
+// and "-0" is negative zero as "-0.0" is. Running out of memory is a
+// SceneError too. Throws SceneError.
+ReplayScene readScene(std::string_view text, std::string_view name);
+
+}  // namespace quillmark::scene

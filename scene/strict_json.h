@@ -1,0 +1,56 @@
+// JSON read strictly, for text a person wrote: a key given twice in one
+// object is refused rather than the last one winning, nesting is limited,
+// "-0" stays negative zero as "-0.0" does, and every error is one line
+// naming the text and where in it the problem is (a key path, or the line
+// and column of text that is not JSON). Knows JSON alone, not what the
+// document means.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace quillmark::scene {
+
+// Text that is not strict JSON: "NAME: PATH: WHY" or
+// "NAME:LINE:COLUMN: not JSON: WHY".
+class JsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A parsed document. Frees itself from its leaves up: nlohmann's own
+// destructor first allocates a list of the children of what it destroys, so
+// unwinding from an out-of-memory error through it would end the program;
+// emptied this way, each value is freed holding no children and allocates
+// nothing.
+struct JsonDocument {
+  nlohmann::json root;
+  JsonDocument() = default;
+  JsonDocument(JsonDocument&& other) noexcept : root(std::move(other.root)) {}
+  JsonDocument(const JsonDocument&) = delete;
+  JsonDocument& operator=(const JsonDocument&) = delete;
+  JsonDocument& operator=(JsonDocument&&) = delete;
+  ~JsonDocument();
+};
+
+// Parses `text`, which errors call `name` (shown as given). Arrays and
+// objects nest at most `maxDepth` deep. Throws JsonError; running out of
+// memory throws std::bad_alloc with whatever was parsed already freed.
+JsonDocument readStrictJson(std::string_view text, std::string_view name, std::size_t maxDepth);
+
+// What a value is, as an error says it: "a string", "an object", ...
+const char* jsonTypeName(const nlohmann::json& value);
+
+// Text as a JSON string literal, so that an error stays one line whatever
+// the text holds.
+std::string quotedText(const std::string& text);
+
+// `key` of the object at `path` as an error names it: the key bare when it
+// is a plain word, quoted otherwise, after a "." when the path is not empty.
+std::string keyPath(const std::string& path, const std::string& key);
+
+}  // namespace quillmark::scene
