@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/error_line.h"
 #include "scene/scene_reader.h"
 
 namespace {
@@ -50,12 +51,8 @@ void checkScene(const ReplayScene& file) {
 }
 
 void checkError(const SceneError& error) {
-  const std::string message = error.what();
-  if (message.compare(0, kName.size() + 1, std::string(kName) + ":") != 0) {
-    fail("error does not start with the input's name", message);
-  }
-  for (char c : message) {
-    if (static_cast<unsigned char>(c) < 0x20) fail("error is not one line of text", message);
+  if (const char* problem = quillmark::fuzz::errorLineProblem(error.what(), kName)) {
+    fail(problem, error.what());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/error_line.h"
 #include "scene/strict_json.h"
 
 namespace {
@@ -37,16 +38,6 @@ std::size_t depthOf(const nlohmann::json& value) {
   return deepest + 1;
 }
 
-void checkError(const JsonError& error) {
-  const std::string message = error.what();
-  if (message.compare(0, kName.size() + 1, std::string(kName) + ":") != 0) {
-    fail("error does not start with the input's name", message);
-  }
-  for (char c : message) {
-    if (static_cast<unsigned char>(c) < 0x20) fail("error is not one line of text", message);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto document = readStrictJson(text, kName, kMaxDepth);
     if (depthOf(document.root) > kMaxDepth) fail("nested deeper than the limit", "");
   } catch (const JsonError& error) {
-    checkError(error);
+    if (const char* problem = quillmark::fuzz::errorLineProblem(error.what(), kName)) {
+      fail(problem, error.what());
+    }
   }
   return 0;
 }
