@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "pluginsdk/game_wrapper.h"
-#include "pluginsdk/host/world.h"
 
 namespace quillmark::bench {
 

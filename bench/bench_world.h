@@ -10,7 +10,7 @@
 #include "Quillmark/Quillmark.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
-#include "pluginsdk/records.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::bench {
 
