@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/recorded_canvas.h"
+#include "canvas/canvas_ops.h"
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/records.h"

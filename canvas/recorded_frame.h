@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "canvas/canvas_ops.h"
 #include "canvas/canvas_size.h"
-#include "canvas/recorded_canvas.h"
 #include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/recorded_canvas.h"
+#include "canvas/canvas_ops.h"
 #include "pluginsdk/host/scene.h"
 #include "scene/car_list_changes.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/recorded_canvas.h"
+#include "canvas/canvas_ops.h"
 #include "pluginsdk/records.h"
 
 namespace quillmark::reference {

@@ -1,4 +1,4 @@
-#include "canvas/recorded_canvas.h"
+#include "canvas/canvas_ops.h"
 
 #include <iomanip>
 #include <ostream>
