@@ -1,42 +1,42 @@
 #include "host/validate/check_result.h"
 
+#include <cstddef>
+
 #include "host/validate/report.h"
 
 namespace quillmark::host {
 
 namespace {
 
-constexpr Outcome kOutcomes[] = {Outcome::Passed, Outcome::Failed, Outcome::Crashed,
-                                 Outcome::TimedOut, Outcome::Skipped};
+struct OutcomeWords {
+  Outcome outcome;
+  const char* word;
+  bool failure;
+};
+
+constexpr OutcomeWords kOutcomes[] = {
+#define QUILLMARK_OUTCOME_WORDS(name, word, failure) {Outcome::name, word, failure},
+    QUILLMARK_CHECK_OUTCOMES(QUILLMARK_OUTCOME_WORDS)
+#undef QUILLMARK_OUTCOME_WORDS
+};
+
+const OutcomeWords& wordsOf(Outcome outcome) {
+  // The list gives the enumerators in order, so an outcome is its own index.
+  return kOutcomes[static_cast<std::size_t>(outcome)];
+}
 
 }  // namespace
 
-const char* outcomeText(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Passed:
-      return "passed";
-    case Outcome::Failed:
-      return "failed";
-    case Outcome::Crashed:
-      return "crashed";
-    case Outcome::TimedOut:
-      return "timed out";
-    case Outcome::Skipped:
-      return "skipped";
-  }
-  return "?";
-}
+const char* outcomeText(Outcome outcome) { return wordsOf(outcome).word; }
 
 std::optional<Outcome> outcomeNamed(std::string_view text) {
-  for (Outcome outcome : kOutcomes) {
-    if (text == outcomeText(outcome)) return outcome;
+  for (const OutcomeWords& each : kOutcomes) {
+    if (text == each.word) return each.outcome;
   }
   return std::nullopt;
 }
 
-bool isFailure(Outcome outcome) {
-  return outcome != Outcome::Passed && outcome != Outcome::Skipped;
-}
+bool isFailure(Outcome outcome) { return wordsOf(outcome).failure; }
 
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds) {
   CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, ""};

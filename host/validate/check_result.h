@@ -9,9 +9,23 @@
 
 namespace quillmark::host {
 
+// One list drives the outcomes, their words (as reports print them and a
+// child hands them back) and which are failures, so a new outcome cannot be
+// left out of one of them. X(enumerator, "word", isFailure).
 // Skipped: the check does not apply to this module (its message says to
 // which it does); it counts neither as passed nor as failed.
-enum class Outcome { Passed, Failed, Crashed, TimedOut, Skipped };
+#define QUILLMARK_CHECK_OUTCOMES(X) \
+  X(Passed, "passed", false)        \
+  X(Failed, "failed", true)         \
+  X(Crashed, "crashed", true)       \
+  X(TimedOut, "timed out", true)    \
+  X(Skipped, "skipped", false)
+
+enum class Outcome {
+#define QUILLMARK_OUTCOME_ENUMERATOR(name, word, failure) name,
+  QUILLMARK_CHECK_OUTCOMES(QUILLMARK_OUTCOME_ENUMERATOR)
+#undef QUILLMARK_OUTCOME_ENUMERATOR
+};
 
 // "passed", "failed", "crashed", "timed out" or "skipped".
 const char* outcomeText(Outcome outcome);
@@ -30,7 +44,7 @@ struct CheckResult {
   std::string drawScene;  // the command line that draws sceneFile; empty without one
 };
 
-// Whether the outcome is a failure of any kind: neither passed nor skipped.
+// Whether the outcome is a failure of any kind, as the list says.
 bool isFailure(Outcome outcome);
 
 // How a check's child process ended, as its platform tells it.
