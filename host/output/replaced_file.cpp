@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
 
 #if defined(_WIN32)
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const std::string& target, const std::string& why) {
-  throw OutputError(target + ": cannot write: " + why);
+  throw OutputError(shownName(target) + ": cannot write: " + why);
 }
 
 int currentProcess() {
@@ -89,7 +90,7 @@ void checkOutputPath(const std::string& target) {
   if (fs::is_directory(target, error)) fail(target, "it is a directory");
   const fs::path folder = fs::path(target).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, error))
-    fail(target, "no folder " + folder.string());
+    fail(target, "no folder " + shownName(folder.string()));
 }
 
 ReplacedFile::ReplacedFile(std::string target) : target_(std::move(target)) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -62,46 +61,6 @@ void closeFile(int descriptor) { ::close(descriptor); }
 #endif
 
 }  // namespace
-
-std::string shownName(std::string_view name) {
-  const bool plain = !name.empty() && name.find_first_of("\"\\") == std::string_view::npos &&
-                     std::none_of(name.begin(), name.end(), [](char c) {
-                       const auto byte = static_cast<unsigned char>(c);
-                       return byte < 0x20 || byte == 0x7f;
-                     });
-  if (plain) return std::string(name);
-  std::string shown = "\"";
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        shown += "\\\"";
-        break;
-      case '\\':
-        shown += "\\\\";
-        break;
-      case '\n':
-        shown += "\\n";
-        break;
-      case '\r':
-        shown += "\\r";
-        break;
-      case '\t':
-        shown += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          constexpr char kHex[] = "0123456789abcdef";
-          shown += "\\x";
-          shown += kHex[byte >> 4];
-          shown += kHex[byte & 0xf];
-        } else {
-          shown += c;
-        }
-    }
-  }
-  return shown + "\"";
-}
 
 InputFile::InputFile(const std::string& path) {
   // The status first, so that a FIFO or device is refused without opening it.

@@ -1,20 +1,16 @@
 // Files named by the user (plugin modules, scene files), opened so that a
 // name which is not a plain file never blocks the program or reaches a
-// reader unchecked, and names shown in errors so that each stays one line.
+// reader unchecked; their readers name them in errors by shownName.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+
+#include "host/output/shown_name.h"  // how their readers name them
 
 namespace quillmark::host {
-
-// `name` as an error line shows it: as it is when it holds only printable
-// text, otherwise in double quotes with control characters, quotes and
-// backslashes escaped (\n, \t, \x1b, ...), so a name cannot break the line.
-std::string shownName(std::string_view name);
 
 // Why a file could not be opened as a plain file.
 class InputFileError : public std::runtime_error {

@@ -50,7 +50,7 @@ void writeSceneFile(const scene::ReplayScene& replay, const std::filesystem::pat
   std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) throw OutputError(path.string() + ": cannot write the scene file");
+  if (!out) throw OutputError(shownName(path.string()) + ": cannot write the scene file");
   file.commit();
 }
 
