@@ -8,6 +8,7 @@
 #include "host/session/module_activity.h"
 #include "host/session/module_image.h"
 #include "host/session/thrown.h"
+#include "pluginsdk/host/descriptor_texts.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -143,16 +144,10 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check)
     refuse("module is for plugin API build " + std::to_string(descriptor_->apiBuild) +
            ", this host speaks build " + std::to_string(kPluginApiBuild));
   }
-  const struct {
-    const char* field;
-    const char* text;
-  } texts[] = {{"sourceFileName", descriptor_->sourceFileName},
-               {"pluginClass", descriptor_->pluginClass},
-               {"displayName", descriptor_->displayName},
-               {"versionText", descriptor_->versionText}};
-  for (const auto& each : texts) {
-    if (each.text != nullptr && !textAt(each.text)) {
-      refuse(std::string("the descriptor's ") + each.field +
+  for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
+    const char* text = descriptor_->*each.field;
+    if (text != nullptr && !textAt(text)) {
+      refuse("the descriptor's " + std::string(each.name) +
              " is not text inside the module (it points to another address)");
     }
   }

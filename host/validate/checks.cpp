@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "canvas/recorded_frame.h"
+#include "host/output/shown_name.h"
 #include "host/session/module_loader.h"
 #include "host/session/module_presence.h"
 #include "host/session/plugin_session.h"
@@ -13,6 +14,7 @@
 #include "host/session/thrown.h"
 #include "host/validate/failure_files.h"
 #include "host/validate/scene_generator.h"
+#include "pluginsdk/host/descriptor_texts.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
@@ -153,19 +155,12 @@ void checkDescriptor(const CheckInput& input) {
                                              ", this host speaks " +
                                              std::to_string(kPluginApiBuild));
   require(d.padding0 == 0 && d.padding1 == 0, "padding fields are not zero");
-  const struct {
-    const char* field;
-    const char* text;
-  } texts[] = {{"sourceFileName", d.sourceFileName},
-               {"pluginClass", d.pluginClass},
-               {"displayName", d.displayName},
-               {"versionText", d.versionText}};
-  for (const auto& each : texts) {
-    require(each.text != nullptr && each.text[0] != '\0',
-            std::string(each.field) + " is null or empty");
+  for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
+    const char* text = d.*each.field;
+    require(text != nullptr && text[0] != '\0', std::string(each.name) + " is null or empty");
   }
-  require(isVersionText(d.versionText),
-          std::string("versionText \"") + d.versionText + "\" is not major.minor.patch.build");
+  require(isVersionText(d.versionText), "versionText " + shownName(d.versionText, Quotes::Always) +
+                                            " is not major.minor.patch.build");
   require(d.createEntry != nullptr && d.deleteEntry != nullptr,
           "createEntry or deleteEntry is null");
 }
