@@ -1,6 +1,6 @@
 // Trace text: numbers that read back exactly, strings that stay valid JSON.
 
-#include "host/run/trace_writer.h"
+#include "host/render/trace_writer.h"
 
 #include <gtest/gtest.h>
 
