@@ -9,9 +9,10 @@
 #include "host/output/ending_signals.h"
 #include "host/output/progress_line.h"
 #include "host/output/replaced_file.h"
+#include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
-#include "host/run/png_renderer.h"
-#include "host/run/trace_writer.h"
+#include "host/render/png_renderer.h"
+#include "host/render/trace_writer.h"
 #include "host/session/module_activity.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
@@ -56,7 +57,7 @@ class TraceOutput {
     }
     file_.emplace(path);
     stream_.open(file_->path(), std::ios::binary | std::ios::trunc);
-    if (!stream_) throw OutputError(path + ": cannot write the trace");
+    if (!stream_) throw OutputError(shownName(path) + ": cannot write the trace");
     out_ = &stream_;
   }
   std::ostream& stream() { return *out_; }
@@ -64,7 +65,8 @@ class TraceOutput {
     if (!file_) return;
     stream_.flush();
     stream_.close();
-    if (!stream_) throw OutputError(file_->target() + ": could not write the whole trace");
+    if (!stream_)
+      throw OutputError(shownName(file_->target()) + ": could not write the whole trace");
     file_->commit();
   }
 

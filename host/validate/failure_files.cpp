@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "host/output/replaced_file.h"
-#include "host/run/png_renderer.h"
+#include "host/output/shown_name.h"
+#include "host/render/png_renderer.h"
 #include "host/session/scene_file.h"
 
 namespace quillmark::host {
@@ -27,7 +28,8 @@ FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::s
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
-    throw std::runtime_error(folder.string() + ": cannot make the folder: " + error.message());
+    throw std::runtime_error(shownName(folder.string()) +
+                             ": cannot make the folder: " + error.message());
   FailureFiles files;
   const std::filesystem::path scenePath = folder / (stem + ".scene.json");
   writeSceneFile(scene, scenePath);

@@ -12,7 +12,7 @@
 
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
-#include "host/run/png_renderer.h"
+#include "host/render/png_renderer.h"
 #include "host/session/module_loader.h"
 #include "host/session/thrown.h"
 #include "host/validate/checks.h"

@@ -1,4 +1,4 @@
-#include "host/run/trace_writer.h"
+#include "host/render/trace_writer.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,14 @@
 // Builds without Cairo (Windows) write no pictures.
 #include <stdexcept>
 
-#include "host/run/png_renderer.h"
+#include "host/output/shown_name.h"
+#include "host/render/png_renderer.h"
 
 namespace quillmark::host {
 
 void renderPng(const canvas::RecordedFrame&, const std::string& path) {
-  throw std::runtime_error(path + ": this build writes no pictures (--png is Linux-only)");
+  throw std::runtime_error(shownName(path) +
+                           ": this build writes no pictures (--png is Linux-only)");
 }
 
 bool writesPictures() { return false; }

@@ -1,4 +1,4 @@
-#include "host/run/png_renderer.h"
+#include "host/render/png_renderer.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "canvas/shown_text.h"
+#include "host/output/shown_name.h"
 
 namespace quillmark::host {
 
@@ -96,13 +97,13 @@ void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
   }
   if (const cairo_status_t drawing = cairo_status(cairo.get()); drawing != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(path +
+    throw std::runtime_error(shownName(path) +
                              ": cannot draw the picture: " + cairo_status_to_string(drawing));
   }
   cairo_surface_flush(surface.get());
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(path +
+    throw std::runtime_error(shownName(path) +
                              ": cannot write the picture: " + cairo_status_to_string(status));
   }
 }

@@ -1,0 +1,71 @@
+#include "host/run/run_command_line.h"
+
+#include <memory>
+
+#include "host/render/png_renderer.h"
+#include "host/run/run_command.h"
+
+namespace quillmark::host {
+
+namespace {
+
+constexpr std::uint64_t kMostFrames = 1'000'000;
+
+// The options as typed, checked once the command line is parsed.
+struct RunCommandLine {
+  PluginChoice plugin;
+  std::string sceneFile;
+  std::string frames = "1";
+  std::string tracePath;
+  std::string pngPath;
+  bool withCalls = false;
+
+  int operator()() const {
+    RunOptions options;
+    options.plugin = plugin.path();
+    if (!sceneFile.empty()) options.sceneFile = sceneFile;
+    options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
+    if (!tracePath.empty()) options.tracePath = tracePath;
+    if (!pngPath.empty()) options.pngPath = pngPath;
+    options.withCalls = withCalls;
+    return run(options);
+  }
+};
+
+}  // namespace
+
+Command addRunCommand(CLI::App& program) {
+  CLI::App* command = program.add_subcommand(
+      "run",
+      "Loads the module, draws N frames of the scene and writes the draw trace as JSON Lines. "
+      "Without --trace and --png it prints the last frame's trace. Output files are written "
+      "whole or not at all: a failed run leaves them as they were.");
+  const auto given = std::make_shared<RunCommandLine>();
+  given->plugin.addTo(*command);
+  command
+      ->add_option("--scene", given->sceneFile,
+                   "A scene file (default: the built-in 3-versus-3 replay viewing \"Ada\"); - "
+                   "reads standard input")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  command
+      ->add_option("--frames", given->frames,
+                   "How many frames, 1 to " + std::to_string(kMostFrames))
+      ->type_name("N")
+      ->default_str("1");
+  command
+      ->add_option("--trace", given->tracePath, "Writes every frame's trace; - for standard output")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  command->add_flag("--calls", given->withCalls, "Adds the plugin's SDK queries in their places");
+  command
+      ->add_option("--png", given->pngPath,
+                   writesPictures()
+                       ? "Writes the last frame as a picture"
+                       : "Writes the last frame as a picture (not in this Windows build)")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  return {command, [given] { return (*given)(); }};
+}
+
+}  // namespace quillmark::host

@@ -1,0 +1,11 @@
+// `run` on the program's command line: its options, and running it.
+#pragma once
+
+#include "host/command_line/command_line.h"
+
+namespace quillmark::host {
+
+// Adds `run` to the program's commands.
+Command addRunCommand(CLI::App& program);
+
+}  // namespace quillmark::host
