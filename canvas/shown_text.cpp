@@ -37,32 +37,33 @@ Lead leadOf(unsigned char byte) {
 
 }  // namespace
 
+Utf8Character firstCharacter(std::string_view bytes) {
+  const Lead lead = leadOf(static_cast<unsigned char>(bytes.front()));
+  if (lead.length == 0) return {1, false};
+  // The longest well-formed start of a character from here.
+  std::size_t good = 1;
+  while (good < lead.length && good < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[good]);
+    const unsigned char low = good == 1 ? lead.secondLow : 0x80;
+    const unsigned char high = good == 1 ? lead.secondHigh : 0xBF;
+    if (byte < low || byte > high) break;
+    ++good;
+  }
+  return {good, good == lead.length};  // a byte that broke it starts afresh
+}
+
 std::string validUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const Lead lead = leadOf(static_cast<unsigned char>(bytes[at]));
-    if (lead.length == 0) {
-      text += kReplacement;
-      ++at;
-      continue;
-    }
-    // The longest well-formed start of a character from here.
-    std::size_t good = 1;
-    while (good < lead.length && at + good < bytes.size()) {
-      const auto byte = static_cast<unsigned char>(bytes[at + good]);
-      const unsigned char low = good == 1 ? lead.secondLow : 0x80;
-      const unsigned char high = good == 1 ? lead.secondHigh : 0xBF;
-      if (byte < low || byte > high) break;
-      ++good;
-    }
-    if (good == lead.length) {
-      text.append(bytes.substr(at, good));
+    const Utf8Character character = firstCharacter(bytes.substr(at));
+    if (character.wellFormed) {
+      text.append(bytes.substr(at, character.length));
     } else {
-      text += kReplacement;  // the byte that broke it starts afresh
+      text += kReplacement;
     }
-    at += good;
+    at += character.length;
   }
   return text;
 }

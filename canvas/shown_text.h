@@ -3,10 +3,21 @@
 // picture must draw every row, so both show them by these rules.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quillmark::canvas {
+
+// The first character of `bytes` (which is not empty): how many bytes it
+// takes, and whether it is well-formed UTF-8. An ill-formed start is its
+// maximal ill-formed subsequence: a byte that cannot start a character, or
+// the longest start of one that is cut short.
+struct Utf8Character {
+  std::size_t length;
+  bool wellFormed;
+};
+Utf8Character firstCharacter(std::string_view bytes);
 
 // `bytes` as valid UTF-8: each maximal ill-formed subsequence (a byte that
 // cannot start a character, or the longest start of one that is cut short)

@@ -16,7 +16,8 @@ enum class Quotes {
 
 // `name` as an error line shows it: bare when plain and `quotes` allows it,
 // otherwise in double quotes with control characters, quotes and backslashes
-// escaped (\n, \t, \x1b, ...). An empty name is always quoted.
+// escaped (\n, \t, \x1b, ...) and each byte that is not part of well-formed
+// UTF-8 shown as \xNN. An empty name is always quoted.
 std::string shownName(std::string_view name, Quotes quotes = Quotes::WhenNeeded);
 
 }  // namespace quillmark::host

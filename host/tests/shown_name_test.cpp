@@ -31,6 +31,9 @@ TEST(ShownName, AnythingOddIsQuotedAndEscaped) {
       {"del\x7f", R"("del\x7f")"},
       {R"(say "hi")", R"("say \"hi\"")"},
       {R"(C:\dir)", R"("C:\\dir")"},
+      {"latin1-\xe9t\xe9.so", R"("latin1-\xe9t\xe9.so")"},
+      {"cut-\xe2\x82", R"("cut-\xe2\x82")"},
+      {"Zo\xc3\xab\n", R"("Zoë\n")"},
   };
   for (const Case& each : cases) EXPECT_EQ(shownName(each.name), each.shown) << each.name;
 }
