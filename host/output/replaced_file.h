@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "host/output/output_error.h"
+
 namespace quillmark::host {
 
 class ReplacedFile {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <ostream>
-#include <stdexcept>
-#include <string>
+
+#include "host/output/output_error.h"
 
 namespace quillmark::host {
 
@@ -15,12 +15,6 @@ namespace quillmark::host {
 // standard output there was. The first call takes it; later calls return the
 // same stream.
 std::ostream& takeStandardOutput();
-
-// Output that could not be written: the command failed, whatever it did.
-class OutputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Flushes standard output (the stream takeStandardOutput returned, if it was
 // taken); throws OutputError naming it and the system's reason when anything
