@@ -11,6 +11,7 @@
 
 #include "host/command_line/command_line.h"
 #include "host/info/info_command.h"
+#include "host/platform/platform.h"
 #include "host/run/run_command.h"
 #include "host/run/run_command_line.h"
 #include "host/session/module_loader.h"
@@ -18,13 +19,6 @@
 #include "host/validate/validate_command_line.h"
 #include "pluginsdk/plugin_descriptor.h"
 #include "scene/scene_reader.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <csignal>
-#endif
 
 namespace {
 
@@ -64,16 +58,9 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // Traces and reports are the same bytes on every platform: no "\r" is
-  // put before each "\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-#else
-  // A reader that stops reading on purpose (`| head`) ends the program
-  // quietly, as it ends every tool in a pipeline, even when whatever started
-  // us had SIGPIPE ignored; any other lost output is reported.
-  std::signal(SIGPIPE, SIG_DFL);
-#endif
+  // Traces and reports are the same bytes on every platform.
+  platform::setBinaryMode(1);
+  platform::endQuietlyWhenReaderStops();
   try {
     return runCommandLine(argc, argv);
   } catch (const quillmark::scene::SceneError& error) {

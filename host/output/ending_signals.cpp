@@ -1,28 +1,21 @@
 #include "host/output/ending_signals.h"
 
-#if !defined(_WIN32)
 #include <csignal>
 #include <cstddef>
-#endif
+
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
-#if defined(_WIN32)
-void beforeEndingSignal(void (*)() noexcept) {}
-#else
 namespace {
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Few enough for a fixed table a handler can read without allocating.
 constexpr std::size_t kMostCleanups = 4;
 void (*cleanups[kMostCleanups])() noexcept;
 volatile sig_atomic_t cleanupCount = 0;
 
-void runCleanupsAndEnd(int signal) {
+void runCleanups() noexcept {
   for (sig_atomic_t i = 0; i < cleanupCount; ++i) cleanups[i]();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
 }
 
 }  // namespace
@@ -34,20 +27,7 @@ void beforeEndingSignal(void (*cleanup)() noexcept) {
   if (static_cast<std::size_t>(cleanupCount) >= kMostCleanups) return;
   cleanups[cleanupCount] = cleanup;
   cleanupCount = cleanupCount + 1;
-  static const bool installed = [] {
-    for (int each : kEndingSignals) {
-      struct sigaction previous {};
-      sigaction(each, nullptr, &previous);
-      if (previous.sa_handler == SIG_IGN) continue;  // as the user's shell asked
-      struct sigaction action {};
-      action.sa_handler = runCleanupsAndEnd;
-      sigemptyset(&action.sa_mask);
-      sigaction(each, &action, nullptr);
-    }
-    return true;
-  }();
-  (void)installed;
+  platform::onEndingSignal(&runCleanups);
 }
-#endif
 
 }  // namespace quillmark::host

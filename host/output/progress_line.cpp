@@ -1,29 +1,12 @@
 #include "host/output/progress_line.h"
 
-#include <cstdio>
 #include <iostream>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
-namespace {
-
-bool onTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-}  // namespace
-
-ProgressLine::ProgressLine() : shown_(onTerminal()) {}
+ProgressLine::ProgressLine() : shown_(platform::isTerminal(2)) {}
 
 void ProgressLine::show(const std::string& text) {
   if (!shown_) return;

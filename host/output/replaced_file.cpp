@@ -1,8 +1,5 @@
 #include "host/output/replaced_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,14 +8,7 @@
 #include <system_error>
 
 #include "host/output/shown_name.h"
-#include "host/output/standard_output.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
@@ -28,31 +18,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const std::string& target, const std::string& why) {
   throw OutputError(shownName(target) + ": cannot write: " + why);
-}
-
-int currentProcess() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
-// Creates a file of that name that did not exist; -1 with errno otherwise.
-int createNew(const std::string& path) {
-#if defined(_WIN32)
-  return _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-  return open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-#endif
-}
-
-void closeFile(int fd) {
-#if defined(_WIN32)
-  _close(fd);
-#else
-  close(fd);
-#endif
 }
 
 // The temporary files not yet renamed or removed, kept where a signal
@@ -100,10 +65,11 @@ ReplacedFile::ReplacedFile(std::string target) : target_(std::move(target)) {
     return;
   }
   for (int attempt = 0;; ++attempt) {
-    path_ = target_ + ".tmp-" + std::to_string(currentProcess()) + "-" + std::to_string(attempt);
-    const int fd = createNew(path_);
+    path_ =
+        target_ + ".tmp-" + std::to_string(platform::processId()) + "-" + std::to_string(attempt);
+    const int fd = platform::createNewFile(path_);
     if (fd >= 0) {
-      closeFile(fd);
+      platform::closeDescriptor(fd);
       pending_ = true;
       slot_ = notePending(path_);
       return;
@@ -129,13 +95,7 @@ void ReplacedFile::commit() {
 
 void removePendingFiles() noexcept {
   for (std::size_t i = 0; i < kMostPending; ++i) {
-    if (pendingUsed[i]) {
-#if defined(_WIN32)
-      _unlink(pendingPaths[i]);
-#else
-      unlink(pendingPaths[i]);
-#endif
-    }
+    if (pendingUsed[i]) platform::removeFile(pendingPaths[i]);
   }
 }
 

@@ -8,30 +8,11 @@
 #include <stdexcept>
 #include <streambuf>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
 namespace {
-
-#if defined(_WIN32)
-int duplicate(int fd) { return _dup(fd); }
-int redirect(int from, int to) { return _dup2(from, to); }
-void closeDescriptor(int fd) { _close(fd); }
-long writeSome(int fd, const char* data, std::size_t size) {
-  return _write(fd, data, static_cast<unsigned>(size));
-}
-#else
-int duplicate(int fd) { return dup(fd); }
-int redirect(int from, int to) { return dup2(from, to); }
-void closeDescriptor(int fd) { close(fd); }
-long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
-#endif
 
 // A stream buffer over a file descriptor, written out on every flush, which
 // remembers the system's reason when a write fails.
@@ -54,7 +35,7 @@ class DescriptorBuffer : public std::streambuf {
   int sync() override {
     const char* next = pbase();
     while (next < pptr()) {
-      const long n = writeSome(fd_, next, static_cast<std::size_t>(pptr() - next));
+      const long n = platform::writeDescriptor(fd_, next, static_cast<std::size_t>(pptr() - next));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         if (!failure_) failure_ = n < 0 ? errno : EIO;
@@ -86,15 +67,12 @@ std::ostream& takeStandardOutput() {
     std::cout.flush();
     std::fflush(stdout);
     // Should either step fail, output stays shared: untidy, but nothing is lost.
-    const int own = duplicate(1);
+    const int own = platform::duplicateDescriptor(1);
     if (own < 0) return static_cast<std::ostream*>(&std::cout);
-    if (redirect(2, 1) < 0) {
-      closeDescriptor(own);
+    if (!platform::sendStandardOutputToStandardError()) {
+      platform::closeDescriptor(own);
       return static_cast<std::ostream*>(&std::cout);
     }
-#if defined(_WIN32)
-    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
-#endif
     static DescriptorBuffer buffer(own);
     taken = &buffer;
     static std::ostream out(&buffer);

@@ -11,9 +11,10 @@
 #include "host/output/replaced_file.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
+#include "host/platform/platform.h"
 #include "host/render/png_renderer.h"
 #include "host/render/trace_writer.h"
-#include "host/session/module_activity.h"
+#include "host/session/crash_reporter.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
 #include "host/session/scene_file.h"
@@ -91,7 +92,7 @@ int run(const RunOptions& options) {
   const scene::ReplayScene scene =
       options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
 
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(options.plugin);
   std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
@@ -118,7 +119,8 @@ int run(const RunOptions& options) {
     session.end();
   }
   // A thread the module left running fails the run; the module stays loaded.
-  if (const std::size_t left = threadsLeftRunning(module, threadsBefore); left > 0) {
+  if (const std::size_t left = threadsLeftRunning(threadsBefore); left > 0) {
+    module.leaveOpen();
     throw ModuleStillRunning(module.shownPath() + ": " + std::to_string(left) +
                              " thread(s) it started still run after it was taken down; the "
                              "module is left loaded and nothing is written");

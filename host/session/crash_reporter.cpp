@@ -1,15 +1,10 @@
-#include "host/session/module_activity.h"
+#include "host/session/crash_reporter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
-
+#include "host/platform/platform.h"
 #include "host/session/crash_text.h"
 
 namespace quillmark::host {
@@ -31,82 +26,17 @@ void note(const std::string& line) {
   activityNoted = !line.empty();
 }
 
-#if defined(_WIN32)
-void writeError(const char* text) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
-            nullptr);
-}
-
-LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
-  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+// Says where, then cleans up; the platform lets the crash take its course.
+void reportCrash(unsigned long code) noexcept {
   if (activityNoted) {
     char crash[kCrashTextSize];
-    writeError(activityLine);
-    writeError(": ");
-    writeError(crashText(code, crash, sizeof crash));
-    writeError("\n");
+    platform::writeStandardError(activityLine);
+    platform::writeStandardError(": ");
+    platform::writeStandardError(crashText(code, crash, sizeof crash));
+    platform::writeStandardError("\n");
   }
   if (crashCleanup != nullptr) crashCleanup();
-  // No crash dialog and no debugger: the process ends with the code.
-  TerminateProcess(GetCurrentProcess(), code);
-  return EXCEPTION_EXECUTE_HANDLER;
 }
-
-void installReporter() {
-  static const bool installed = [] {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(reportCrash);
-    return true;
-  }();
-  (void)installed;
-}
-#else
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-struct sigaction previousActions[std::size(kCrashSignals)];
-
-void writeError(const char* text) {
-  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-  (void)ignored;
-}
-
-// Says where, puts back what handled the signal before (the default, or a
-// sanitizer's), and lets the signal take its course: a fault happens again
-// as the instruction is retried, and a signal that was sent is sent again.
-void reportCrash(int signal, siginfo_t* info, void*) {
-  if (activityNoted) {
-    char crash[kCrashTextSize];
-    writeError(activityLine);
-    writeError(": ");
-    writeError(crashText(static_cast<unsigned long>(signal), crash, sizeof crash));
-    writeError("\n");
-  }
-  if (crashCleanup != nullptr) crashCleanup();
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
-  }
-  if (info == nullptr || info->si_code <= 0) raise(signal);
-}
-
-void installReporter() {
-  static const bool installed = [] {
-    // Its own stack, so that a stack overflow in the module is told too.
-    static char alternateStack[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_sigaction = reportCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-      sigaction(kCrashSignals[i], &action, &previousActions[i]);
-    return true;
-  }();
-  (void)installed;
-}
-#endif
 
 }  // namespace
 
@@ -114,27 +44,18 @@ void setCrashCleanup(void (*cleanup)() noexcept) { crashCleanup = cleanup; }
 
 std::string phaseText(Phase phase, std::uint64_t frame) {
   switch (phase) {
-    case Phase::Load:
-      return "load";
-    case Phase::CreateEntry:
-      return "createEntry";
-    case Phase::OnLoad:
-      return "onLoad";
-    case Phase::Frame:
-      return "frame " + std::to_string(frame);
-    case Phase::OnUnload:
-      return "onUnload";
-    case Phase::DeleteEntry:
-      return "deleteEntry";
-    case Phase::Unload:
-      return "unload";
+#define QUILLMARK_PHASE_TEXT(name, words, numbered) \
+  case Phase::name:                                 \
+    return numbered ? words " " + std::to_string(frame) : words;
+    QUILLMARK_PHASES(QUILLMARK_PHASE_TEXT)
+#undef QUILLMARK_PHASE_TEXT
   }
   return "?";
 }
 
 ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
     : previous_(activityNoted ? activityLine : "") {
-  installReporter();
+  platform::onCrash(&reportCrash);
   note("quillmark-host: " + module + " crashed in " + phaseText(phase, frame));
 }
 

@@ -1,11 +1,11 @@
-// What the host is doing with which module, so that a crash in the module's
-// code is named in one line ("quillmark-host: plugins/x.so crashed in frame 3:
-// signal 11 (Segmentation fault)") before the crash takes its course. The
-// module runs in the host's process, as in the real host, so a crash in it
-// ends the process; the user is still told where. On Windows the crash then
-// ends the process at once with its exception code as the exit status, with
-// no crash dialog and no debugger, which is also what lets `validate` judge a
-// child that crashed.
+// The crash reporter: what the host is doing with which module, so that a
+// crash in the module's code is named in one line ("quillmark-host:
+// plugins/x.so crashed in frame 3: signal 11 (Segmentation fault)") before
+// the crash takes its course. The module runs in the host's process, as in
+// the real host, so a crash in it ends the process; the user is still told
+// where. On Windows the crash then ends the process at once with its
+// exception code as the exit status, with no crash dialog and no debugger,
+// which is also what lets `validate` judge a child that crashed.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,23 @@
 
 namespace quillmark::host {
 
+// What the host does with a module, in the order it does it. One list drives
+// the enum and the words, so adding a phase cannot be half done.
+// X(enumerator, "words", numbered): a numbered phase's words are followed by
+// its number ("frame 3").
+#define QUILLMARK_PHASES(X)                                                                      \
+  X(Load, "load", false)               /* the system loader maps it, runs static constructors */ \
+  X(CreateEntry, "createEntry", false) /* its createEntry makes the plugin */                    \
+  X(OnLoad, "onLoad", false)                                                                     \
+  X(Frame, "frame", true) /* its drawables draw a frame */                                       \
+  X(OnUnload, "onUnload", false)                                                                 \
+  X(DeleteEntry, "deleteEntry", false) /* its deleteEntry lets the plugin go */                  \
+  X(Unload, "unload", false)           /* the loader runs static destructors, unmaps it */
+
 enum class Phase {
-  Load,         // the system loader maps it and runs its static constructors
-  CreateEntry,  // its createEntry makes the plugin object
-  OnLoad,
-  Frame,  // its drawables draw a frame
-  OnUnload,
-  DeleteEntry,  // its deleteEntry lets the plugin object go
-  Unload,       // the system loader runs its static destructors and unmaps it
+#define QUILLMARK_PHASE_ENUMERATOR(name, words, numbered) name,
+  QUILLMARK_PHASES(QUILLMARK_PHASE_ENUMERATOR)
+#undef QUILLMARK_PHASE_ENUMERATOR
 };
 
 // Called by the crash reporter, after it has said where, before the crash

@@ -1,64 +1,17 @@
 #include "host/session/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
 namespace {
 
 std::string systemReason(int code) { return std::generic_category().message(code); }
-
-#if defined(_WIN32)
-int openForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
-bool isRegular(int descriptor, std::uint64_t& size) {
-  struct _stati64 status {};
-  if (_fstati64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return false;
-  size = static_cast<std::uint64_t>(status.st_size);
-  return true;
-}
-long long readSome(int descriptor, char* into, std::size_t capacity) {
-  const unsigned chunk = capacity > (1u << 30) ? (1u << 30) : static_cast<unsigned>(capacity);
-  return _read(descriptor, into, chunk);
-}
-bool seekTo(int descriptor, std::uint64_t offset) {
-  return _lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) >= 0;
-}
-void closeFile(int descriptor) { _close(descriptor); }
-#else
-// Non-blocking, so that a name that turned into a FIFO since it was looked
-// at cannot hold the open up; the status of what was opened decides.
-int openForReading(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-bool isRegular(int descriptor, std::uint64_t& size) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  size = static_cast<std::uint64_t>(status.st_size);
-  return true;
-}
-long long readSome(int descriptor, char* into, std::size_t capacity) {
-  ssize_t got;
-  do {
-    got = ::read(descriptor, into, capacity);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-bool seekTo(int descriptor, std::uint64_t offset) {
-  return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) >= 0;
-}
-void closeFile(int descriptor) { ::close(descriptor); }
-#endif
 
 }  // namespace
 
@@ -87,29 +40,29 @@ InputFile::InputFile(const std::string& path) {
     default:
       throw InputFileError(InputFileError::Kind::NotAFile, "is not a regular file");
   }
-  descriptor_ = openForReading(path);
+  descriptor_ = platform::openForReading(path);
   if (descriptor_ < 0) {
     const int code = errno;
     throw InputFileError(
         code == ENOENT ? InputFileError::Kind::NotFound : InputFileError::Kind::System,
         systemReason(code));
   }
-  if (!isRegular(descriptor_, size_)) {
-    closeFile(descriptor_);
+  const std::optional<std::uint64_t> size = platform::regularFileSize(descriptor_);
+  if (!size) {
+    platform::closeDescriptor(descriptor_);
     throw InputFileError(InputFileError::Kind::NotAFile, "is not a regular file");
   }
+  size_ = *size;
 }
 
 InputFile InputFile::standardInput() {
-#if defined(_WIN32)
   // Bytes as they are: a scene's text is read the same on every platform.
-  _setmode(0, _O_BINARY);
-#endif
+  platform::setBinaryMode(0);
   return InputFile(0, 0, false);
 }
 
 InputFile::~InputFile() {
-  if (owned_ && descriptor_ >= 0) closeFile(descriptor_);
+  if (owned_ && descriptor_ >= 0) platform::closeDescriptor(descriptor_);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
@@ -118,13 +71,13 @@ InputFile::InputFile(InputFile&& other) noexcept
 }
 
 std::size_t InputFile::read(char* into, std::size_t capacity) {
-  const long long got = readSome(descriptor_, into, capacity);
+  const long long got = platform::readDescriptor(descriptor_, into, capacity);
   if (got < 0) throw InputFileError(InputFileError::Kind::System, systemReason(errno));
   return static_cast<std::size_t>(got);
 }
 
 bool InputFile::readAt(std::uint64_t offset, void* into, std::size_t count) {
-  if (!seekTo(descriptor_, offset)) return false;
+  if (!platform::seekDescriptor(descriptor_, offset)) return false;
   auto* bytes = static_cast<char*>(into);
   while (count > 0) {
     const std::size_t got = read(bytes, count);

@@ -1,5 +1,5 @@
 // Opens a plugin module file and finds its descriptor, the way the host's
-// loader does. The one place that knows the platform's loader calls.
+// loader does, through the system's loader (host/platform/platform.h).
 //
 // A module is code nobody has reviewed, so nothing in it is trusted until it
 // has been checked: the file is a regular file whose headers fit it before
@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "host/platform/platform.h"
 #include "pluginsdk/plugin_descriptor.h"
 
 namespace quillmark::host {
@@ -74,15 +74,7 @@ class LoadedModule {
   std::optional<std::string_view> textAt(const char* text) const noexcept;
 
  private:
-  // One mapped part of the image: a loadable segment (ELF) or section (PE).
-  struct Region {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;  // one past the last byte
-    bool writable = false;
-    bool executable = false;
-  };
-  const Region* regionOf(std::uintptr_t address) const noexcept;
-  void findRegions();
+  const platform::ModuleRegion* regionOf(std::uintptr_t address) const noexcept;
   void checkExports();
   [[noreturn]] void refuse(const std::string& what);
 
@@ -90,11 +82,7 @@ class LoadedModule {
   std::string shownPath_;
   void* handle_ = nullptr;
   const PluginDescriptor* descriptor_ = nullptr;
-  std::vector<Region> regions_;
-  // Made read-only once relocated (ELF's PT_GNU_RELRO), though its segment
-  // says writable.
-  std::uintptr_t readOnlyAfterLoadBegin_ = 0;
-  std::uintptr_t readOnlyAfterLoadEnd_ = 0;
+  platform::ModuleMap map_;
 };
 
 }  // namespace quillmark::host

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/session/module_activity.h"
+#include "host/session/crash_reporter.h"
 #include "host/session/thrown.h"
 #include "pluginsdk/host/world.h"
 

@@ -1,19 +1,15 @@
-// How many threads this process has, to tell the threads a module started
-// and left running from the host's own.
+// The threads a module started and left running, told from the host's own by
+// counting the process's threads (platform::threadCount) before the module
+// is loaded and after its plugin is taken down.
 #pragma once
 
 #include <cstddef>
 
 namespace quillmark::host {
 
-class LoadedModule;
-
-// The process's threads now; 0 when the system cannot tell.
-std::size_t threadCount();
-
-// How many threads beyond the `threadsBefore` counted before `module` was
-// loaded still run now that its plugin is taken down. Any would run unmapped
-// code once the module is closed, so then the module is left loaded.
-std::size_t threadsLeftRunning(LoadedModule& module, std::size_t threadsBefore);
+// How many threads beyond the `threadsBefore` counted before the module was
+// loaded still run now. Any would run unmapped code once the module is
+// closed, so the caller leaves it loaded then (LoadedModule::leaveOpen).
+std::size_t threadsLeftRunning(std::size_t threadsBefore);
 
 }  // namespace quillmark::host

@@ -7,8 +7,8 @@
 
 #include "canvas/recorded_frame.h"
 #include "host/output/shown_name.h"
+#include "host/platform/platform.h"
 #include "host/session/module_loader.h"
-#include "host/session/module_presence.h"
 #include "host/session/plugin_session.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
@@ -119,8 +119,9 @@ std::string sceneName(std::uint64_t index, std::uint64_t seed) {
 
 // A thread the module left running fails the check, naming the cause.
 void requireNoThreadLeft(LoadedModule& module, std::size_t threadsBefore, const std::string& when) {
-  const std::size_t left = threadsLeftRunning(module, threadsBefore);
+  const std::size_t left = threadsLeftRunning(threadsBefore);
   if (left == 0) return;
+  module.leaveOpen();
   throw CheckFailed(when + ": " + std::to_string(left) +
                     " thread(s) the module started still run after it was taken down (the "
                     "module is left loaded rather than closed under them)");
@@ -166,7 +167,7 @@ void checkDescriptor(const CheckInput& input) {
 }
 
 void checkCreateDelete(const CheckInput& input) {
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
   const pluginsdk::host::Scene scene = scene::defaultScene().scene;
   const WrapperAudit audit;
@@ -193,7 +194,7 @@ void checkCreateDelete(const CheckInput& input) {
 void checkLoadUnload(const CheckInput& input) {
   const pluginsdk::host::Scene scene = scene::defaultScene().scene;
   const WrapperAudit audit;
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = platform::threadCount();
   for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
     const std::string when = "after load/unload cycle " + std::to_string(cycle + 1);
     std::weak_ptr<ManagerWrapper> manager;
@@ -211,7 +212,7 @@ void checkLoadUnload(const CheckInput& input) {
     require(!drawablesLeft(), when + ": drawables left registered");
     require(audit.leaked() == 0,
             when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
-    require(!isModuleLoaded(input.plugin),
+    require(!platform::isModuleLoaded(input.plugin),
             when +
                 ": the module is still loaded after it was closed: an STB_GNU_UNIQUE symbol "
                 "(built without -fno-gnu-unique), a thread still running, or a reference "
@@ -220,7 +221,7 @@ void checkLoadUnload(const CheckInput& input) {
 }
 
 void checkFaults(const CheckInput& input) {
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
   PluginSession session(module, scene::defaultScene().scene);
   const std::vector<canvas::CanvasOp> complete = session.drawFrame().canvasOps();
@@ -257,7 +258,7 @@ void checkFaults(const CheckInput& input) {
 }
 
 void checkScenes(const CheckInput& input) {
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
   PluginSession session(module, pluginsdk::host::Scene{});
   const WrapperAudit audit;

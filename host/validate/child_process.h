@@ -28,9 +28,6 @@ struct ChildTask {
 // Runs the task in a child process, allowing it `timeLimitSeconds`.
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds);
 
-// This program's own file, to start it again; empty when it cannot be told.
-std::string thisProgram();
-
 // `text` as one word of a command line in this platform's shell, quoted so
 // that the program started reads it back unchanged.
 std::string commandLineWord(const std::string& text);

@@ -75,14 +75,6 @@ std::string commandLineWord(const std::string& text) {
   return quoted + "'";
 }
 
-std::string thisProgram() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return "";
-  path.resize(static_cast<std::size_t>(length));
-  return path;
-}
-
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
   beforeEndingSignal(&stopRunningGroup);

@@ -13,19 +13,6 @@
 
 namespace quillmark::host {
 
-std::string thisProgram() {
-  std::string path(MAX_PATH, '\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return "";
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 namespace {
 
 // Closes a handle when it goes out of scope.

@@ -12,18 +12,13 @@
 
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
+#include "host/platform/platform.h"
 #include "host/render/png_renderer.h"
 #include "host/session/module_loader.h"
 #include "host/session/thrown.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
 #include "host/validate/report.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace quillmark::host {
 
@@ -62,22 +57,20 @@ ChildTask childTask(const Check& check, const ValidateOptions& options) {
     writeJsonReport(report, options.plugin, options.seed, {result});
     return ChildTask::Report{report.str(), isFailure(result.outcome) ? 1 : 0};
   };
-  task.commandLine = checkCommandLine(thisProgram(), options, check.name) +
+  task.commandLine = checkCommandLine(platform::programPath(), options, check.name) +
                      " --in-process --json --artifacts " + commandLineWord(options.failureFolder);
   return task;
 }
 
 // The program's path as a shell word: as it is when nothing in it needs
-// quoting, which is the usual case and reads best.
+// quoting, which is the usual case and reads best. The platform's own folder
+// separator is plain too.
 std::string programWord(const std::string& path) {
-#if defined(_WIN32)
-  constexpr std::string_view kPlainMarks = "/\\._-+:";
-#else
   constexpr std::string_view kPlainMarks = "/._-+:";
-#endif
   for (char c : path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       kPlainMarks.find(c) != std::string_view::npos;
+                       kPlainMarks.find(c) != std::string_view::npos ||
+                       c == std::filesystem::path::preferred_separator;
     if (!plain) return commandLineWord(path);
   }
   return path;
@@ -86,11 +79,7 @@ std::string programWord(const std::string& path) {
 // A folder of this run's own for failing scenes: named by the process and the
 // time, so that runs side by side or one after another keep theirs apart.
 std::string defaultFailureFolder() {
-#if defined(_WIN32)
-  const long process = _getpid();
-#else
-  const long process = getpid();
-#endif
+  const long process = platform::processId();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();

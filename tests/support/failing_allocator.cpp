@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cstdlib>
+// The C runtimes differ in how they give aligned memory, and only this
+// replaced allocator needs it: no call of the host's platform layer would
+// serve anything but this test, so the difference stays here.
 #if defined(_WIN32)
 #include <malloc.h>
 #endif

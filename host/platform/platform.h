@@ -1,0 +1,145 @@
+// What the host asks of the operating system, in one place: the system's
+// loader, the process, descriptors, crashes and signals. One header, and one
+// source per platform (platform_posix.cpp, platform_windows.cpp) chosen by
+// the build, so that no file above this layer asks which system it runs on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmark::host::platform {
+
+// --- Modules, through the system's loader ------------------------------------
+
+// The file format the system's loader takes.
+enum class ModuleFormat { Elf, Pe };
+ModuleFormat moduleFormat();
+
+// Opens the module file at `path` with every symbol bound now; null when the
+// loader refuses, with its reason in `error` (not naming the path, which the
+// caller names already).
+void* openModule(const std::string& path, std::string& error);
+// The address `module` exports under `name`; null when it exports none.
+void* moduleSymbol(void* module, const char* name);
+// Closes what openModule opened: the loader runs the module's static
+// destructors and unmaps it once nothing else holds it.
+void closeModule(void* module);
+
+// Whether the module file at `path` is still mapped into this process, by
+// this path or another naming the same file, asked without loading it. After
+// the host closes a module this must be false: a module that stays behind
+// keeps its code, its statics and whatever it registered alive, and the next
+// load is not a fresh one.
+bool isModuleLoaded(const std::string& path);
+
+// One mapped part of a module's image: a loadable segment (ELF) or section
+// (PE) that may be read.
+struct ModuleRegion {
+  std::uintptr_t begin = 0;
+  std::uintptr_t end = 0;  // one past the last byte
+  bool writable = false;
+  bool executable = false;
+};
+// A module's image as the loader mapped it.
+struct ModuleMap {
+  std::vector<ModuleRegion> regions;
+  // Made read-only once relocated (ELF's PT_GNU_RELRO), though its region
+  // says writable.
+  std::uintptr_t readOnlyAfterLoadBegin = 0;
+  std::uintptr_t readOnlyAfterLoadEnd = 0;
+};
+// Fills `map` with the readable parts of the open `module`'s image; what is
+// wrong when the loader shows none.
+std::optional<std::string> mapModule(void* module, ModuleMap& map);
+
+// What the loader's records say of a symbol a module exports.
+struct SymbolRecord {
+  enum class Kind { NotASymbol, Function, DataObject, Other };
+  Kind kind = Kind::NotASymbol;
+  std::size_t size = 0;  // for a data object
+};
+// The record of the symbol at `address` in the open `module`; nothing where
+// the loader keeps none (a DLL's export table records an address only).
+std::optional<SymbolRecord> symbolRecord(void* module, const void* address);
+
+// --- The process ------------------------------------------------------------
+
+// This program's own file; empty when the system will not tell.
+std::string programPath();
+// This process's id.
+long processId();
+// How many threads the process has now; 0 when the system cannot tell.
+std::size_t threadCount();
+
+// --- Descriptors --------------------------------------------------------------
+
+// Opens an existing file for reading; -1 with errno set otherwise. On POSIX
+// without waiting, so that a name that turned into a FIFO since it was
+// looked at cannot hold the open up; the status of what was opened decides.
+int openForReading(const std::string& path);
+// Creates a file of that name that did not exist, for writing; -1 with errno
+// set otherwise.
+int createNewFile(const std::string& path);
+// The size of the regular file open as `descriptor`; nothing when it is not
+// one.
+std::optional<std::uint64_t> regularFileSize(int descriptor);
+// Reads up to `capacity` bytes (retrying an interrupted read); -1 with errno
+// set on failure, 0 at the end.
+long long readDescriptor(int descriptor, char* into, std::size_t capacity);
+// Writes up to `size` bytes once; what was written, or -1 with errno set.
+long writeDescriptor(int descriptor, const char* data, std::size_t size);
+// Moves to `offset` from the start.
+bool seekDescriptor(int descriptor, std::uint64_t offset);
+// A second descriptor for what `descriptor` is open to; -1 on failure.
+int duplicateDescriptor(int descriptor);
+void closeDescriptor(int descriptor);
+// Whether `descriptor` is a terminal.
+bool isTerminal(int descriptor);
+// Bytes pass `descriptor` as they are: no "\r" is put before each "\n" nor
+// taken away, so that traces, reports and scenes are the same bytes on every
+// platform.
+void setBinaryMode(int descriptor);
+// Makes standard output write where standard error does, for this process
+// and every child it starts; false when it cannot.
+bool sendStandardOutputToStandardError();
+// Removes the file at `path`; what a signal handler may do.
+void removeFile(const char* path) noexcept;
+// Writes `text` to standard error at once; what a signal handler may do.
+void writeStandardError(const char* text) noexcept;
+
+// --- Crashes and signals ------------------------------------------------------
+
+// Calls `report` with the crash's code (the signal on POSIX, the exception
+// code on Windows) when the process crashes, on a stack of its own so that a
+// stack overflow is told too; `report` may only do what a signal handler
+// may. Then the crash takes its course: on POSIX whatever handled the signal
+// before (the default, or a sanitizer's) handles it; on Windows the process
+// ends at once with the code as its exit status, with no crash dialog and no
+// debugger. The first call installs it; later calls change nothing.
+void onCrash(void (*report)(unsigned long code) noexcept);
+
+// How the system names crash `code`: "signal", "11", "Segmentation fault";
+// "exception", "0xC0000005", "access violation". Made without allocating.
+struct CrashName {
+  const char* kind;
+  char number[24];
+  const char* description;
+};
+CrashName crashName(unsigned long code) noexcept;
+
+// Calls `cleanup` before a signal that ends the program (an interrupt,
+// termination, a hang-up) ends it, where the user's shell has not told the
+// program to ignore it. On Windows nothing is installed. The first call
+// installs it; later calls change nothing.
+void onEndingSignal(void (*cleanup)() noexcept);
+
+// A reader that stops reading on purpose (`| head`) ends the program quietly,
+// as it ends every tool in a pipeline, even when whatever started the
+// program had that ignored (POSIX's SIGPIPE); any other lost output is
+// reported. Windows has no such signal: nothing to do.
+void endQuietlyWhenReaderStops();
+
+}  // namespace quillmark::host::platform

@@ -1,0 +1,274 @@
+// The host's requests of a POSIX system (Linux): dlopen and the dynamic
+// linker's records, /proc, descriptors and signals.
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "host/platform/platform.h"
+
+namespace quillmark::host::platform {
+
+namespace {
+
+// The absolute form of `path`, or `path` when it has none.
+std::string absolutePath(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.string();
+}
+
+}  // namespace
+
+ModuleFormat moduleFormat() { return ModuleFormat::Elf; }
+
+void* openModule(const std::string& path, std::string& error) {
+  // A path without a slash would make dlopen search the library path.
+  const std::string explicitPath = path.find('/') == std::string::npos ? "./" + path : path;
+  void* module = dlopen(explicitPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* said = dlerror();
+    error = said != nullptr ? said : "unknown loader error";
+    // The loader starts with the path, which the caller names already.
+    if (error.rfind(explicitPath + ": ", 0) == 0) error.erase(0, explicitPath.size() + 2);
+  }
+  return module;
+}
+
+void* moduleSymbol(void* module, const char* name) { return dlsym(module, name); }
+
+void closeModule(void* module) { dlclose(module); }
+
+bool isModuleLoaded(const std::string& path) {
+  // The loader matches an open module by its file, whatever path named it.
+  void* module = dlopen(absolutePath(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (module == nullptr) return false;
+  dlclose(module);  // RTLD_NOLOAD still counted a reference
+  return true;
+}
+
+std::optional<std::string> mapModule(void* module, ModuleMap& map) {
+  link_map* linked = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &linked) != 0 || linked == nullptr) {
+    return "the loader keeps no map of the module";
+  }
+  struct Search {
+    const link_map* linked;
+    ModuleMap* map;
+  } search{linked, &map};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto& [linked, map] = *static_cast<Search*>(data);
+        if (info->dlpi_addr != linked->l_addr || info->dlpi_name == nullptr ||
+            linked->l_name == nullptr || std::strcmp(info->dlpi_name, linked->l_name) != 0) {
+          return 0;
+        }
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+          if (segment.p_type == PT_GNU_RELRO) {
+            map->readOnlyAfterLoadBegin = begin;
+            map->readOnlyAfterLoadEnd = begin + segment.p_memsz;
+          }
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_R) == 0) continue;
+          ModuleRegion region;
+          region.begin = begin;
+          region.end = begin + segment.p_memsz;
+          region.writable = (segment.p_flags & PF_W) != 0;
+          region.executable = (segment.p_flags & PF_X) != 0;
+          map->regions.push_back(region);
+        }
+        return 1;
+      },
+      &search);
+  if (map.regions.empty()) return "the loader shows no readable segment of the module";
+  return std::nullopt;
+}
+
+std::optional<SymbolRecord> symbolRecord(void*, const void* address) {
+  // The dynamic symbol the address resolved to, as the loader records it.
+  Dl_info info{};
+  void* entry = nullptr;
+  SymbolRecord record;
+  if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr ||
+      info.dli_saddr != address) {
+    return record;
+  }
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  const unsigned type = ELF64_ST_TYPE(symbol->st_info);
+  if (type == STT_FUNC || type == STT_GNU_IFUNC) {
+    record.kind = SymbolRecord::Kind::Function;
+  } else if (type == STT_OBJECT) {
+    record.kind = SymbolRecord::Kind::DataObject;
+    record.size = symbol->st_size;
+  } else {
+    record.kind = SymbolRecord::Kind::Other;
+  }
+  return record;
+}
+
+std::string programPath() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return "";
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+long processId() { return static_cast<long>(getpid()); }
+
+std::size_t threadCount() {
+  // One folder per thread under /proc/self/task.
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator task("/proc/self/task", error), end;
+       !error && task != end; task.increment(error)) {
+    ++count;
+  }
+  return error ? 0 : count;
+}
+
+int openForReading(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int createNewFile(const std::string& path) {
+  return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+std::optional<std::uint64_t> regularFileSize(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+long long readDescriptor(int descriptor, char* into, std::size_t capacity) {
+  ssize_t got;
+  do {
+    got = ::read(descriptor, into, capacity);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+long writeDescriptor(int descriptor, const char* data, std::size_t size) {
+  return ::write(descriptor, data, size);
+}
+
+bool seekDescriptor(int descriptor, std::uint64_t offset) {
+  return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+int duplicateDescriptor(int descriptor) { return ::dup(descriptor); }
+
+void closeDescriptor(int descriptor) { ::close(descriptor); }
+
+bool isTerminal(int descriptor) { return ::isatty(descriptor) != 0; }
+
+void setBinaryMode(int) {}
+
+bool sendStandardOutputToStandardError() { return ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0; }
+
+void removeFile(const char* path) noexcept { ::unlink(path); }
+
+void writeStandardError(const char* text) noexcept {
+  ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction previousActions[std::size(kCrashSignals)];
+void (*crashReport)(unsigned long) noexcept = nullptr;
+
+// Reports, puts back what handled the signal before, and lets the signal
+// take its course: a fault happens again as the instruction is retried, and
+// a signal that was sent is sent again.
+void handleCrash(int signal, siginfo_t* info, void*) {
+  crashReport(static_cast<unsigned long>(signal));
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+  }
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+}  // namespace
+
+void onCrash(void (*report)(unsigned long code) noexcept) {
+  static const bool installed = [report] {
+    crashReport = report;
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = handleCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
+      sigaction(kCrashSignals[i], &action, &previousActions[i]);
+    return true;
+  }();
+  (void)installed;
+}
+
+CrashName crashName(unsigned long code) noexcept {
+  CrashName name{"signal", {}, nullptr};
+  char* first = name.number + sizeof name.number - 1;
+  *first = '\0';
+  unsigned long rest = code;
+  do {
+    *--first = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  std::memmove(name.number, first,
+               static_cast<std::size_t>(name.number + sizeof name.number - first));
+  const char* description = sigdescr_np(static_cast<int>(code));
+  name.description = description != nullptr ? description : "unknown signal";
+  return name;
+}
+
+namespace {
+
+void (*endingCleanup)() noexcept = nullptr;
+
+void cleanUpAndEnd(int signal) {
+  endingCleanup();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void onEndingSignal(void (*cleanup)() noexcept) {
+  static const bool installed = [cleanup] {
+    endingCleanup = cleanup;
+    for (int each : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction previous {};
+      sigaction(each, nullptr, &previous);
+      if (previous.sa_handler == SIG_IGN) continue;  // as the user's shell asked
+      struct sigaction action {};
+      action.sa_handler = cleanUpAndEnd;
+      sigemptyset(&action.sa_mask);
+      sigaction(each, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+void endQuietlyWhenReaderStops() { std::signal(SIGPIPE, SIG_DFL); }
+
+}  // namespace quillmark::host::platform

@@ -1,0 +1,228 @@
+// The host's requests of Windows: LoadLibrary and the image it mapped, the
+// C runtime's descriptors beside the system's own standard handles, and
+// structured exceptions.
+#include <windows.h>
+//
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/platform/platform.h"
+
+namespace quillmark::host::platform {
+
+namespace {
+
+// "Windows error N", and the system's own words for it where it has them.
+std::string windowsError(DWORD code) {
+  std::string text = "Windows error " + std::to_string(code);
+  char words[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, words, sizeof words, nullptr);
+  while (length > 0 && (words[length - 1] == '\n' || words[length - 1] == '\r' ||
+                        words[length - 1] == ' ' || words[length - 1] == '.')) {
+    --length;
+  }
+  std::string said(words, length);
+  // Some messages leave a place for the file's name, which the caller gives.
+  for (std::size_t at = said.find("%1"); at != std::string::npos; at = said.find("%1")) {
+    said.replace(at, 2, "this file");
+  }
+  if (!said.empty()) text += ": " + said;
+  return text;
+}
+
+}  // namespace
+
+ModuleFormat moduleFormat() { return ModuleFormat::Pe; }
+
+void* openModule(const std::string& path, std::string& error) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (module == nullptr) error = windowsError(GetLastError());
+  return reinterpret_cast<void*>(module);
+}
+
+void* moduleSymbol(void* module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void closeModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+bool isModuleLoaded(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  const std::string full = absolute.empty() ? path : absolute.string();
+  // By full path, and by base name, which is how the loader lists a module
+  // it has mapped.
+  if (GetModuleHandleA(full.c_str()) != nullptr) return true;
+  const std::string base = std::filesystem::path(full).filename().string();
+  return !base.empty() && GetModuleHandleA(base.c_str()) != nullptr;
+}
+
+std::optional<std::string> mapModule(void* module, ModuleMap& map) {
+  // The image's own headers, as the loader mapped them from the file whose
+  // headers were checked before loading.
+  const auto base = reinterpret_cast<std::uintptr_t>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    const DWORD traits = section->Characteristics;
+    if ((traits & IMAGE_SCN_MEM_READ) == 0) continue;
+    const DWORD size =
+        section->Misc.VirtualSize != 0 ? section->Misc.VirtualSize : section->SizeOfRawData;
+    ModuleRegion region;
+    region.begin = base + section->VirtualAddress;
+    region.end = region.begin + size;
+    region.writable = (traits & IMAGE_SCN_MEM_WRITE) != 0;
+    region.executable = (traits & IMAGE_SCN_MEM_EXECUTE) != 0;
+    map.regions.push_back(region);
+  }
+  return std::nullopt;
+}
+
+std::optional<SymbolRecord> symbolRecord(void*, const void*) { return std::nullopt; }
+
+std::string programPath() {
+  std::string path(MAX_PATH, '\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return "";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+long processId() { return _getpid(); }
+
+std::size_t threadCount() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const DWORD self = GetCurrentProcessId();
+  std::size_t count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == self) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+int openForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+
+int createNewFile(const std::string& path) {
+  return _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+std::optional<std::uint64_t> regularFileSize(int descriptor) {
+  struct _stati64 status {};
+  if (_fstati64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+long long readDescriptor(int descriptor, char* into, std::size_t capacity) {
+  const unsigned chunk = capacity > (1u << 30) ? (1u << 30) : static_cast<unsigned>(capacity);
+  return _read(descriptor, into, chunk);
+}
+
+long writeDescriptor(int descriptor, const char* data, std::size_t size) {
+  return _write(descriptor, data, static_cast<unsigned>(size));
+}
+
+bool seekDescriptor(int descriptor, std::uint64_t offset) {
+  return _lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) >= 0;
+}
+
+int duplicateDescriptor(int descriptor) { return _dup(descriptor); }
+
+void closeDescriptor(int descriptor) { _close(descriptor); }
+
+bool isTerminal(int descriptor) { return _isatty(descriptor) != 0; }
+
+void setBinaryMode(int descriptor) { _setmode(descriptor, _O_BINARY); }
+
+bool sendStandardOutputToStandardError() {
+  if (_dup2(2, 1) < 0) return false;
+  // The system's own standard handle too, which a child started from here
+  // inherits.
+  SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+  return true;
+}
+
+void removeFile(const char* path) noexcept { _unlink(path); }
+
+void writeStandardError(const char* text) noexcept {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+}
+
+namespace {
+
+void (*crashReport)(unsigned long) noexcept = nullptr;
+
+LONG WINAPI handleCrash(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  crashReport(code);
+  // No crash dialog and no debugger: the process ends with the code.
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+const char* exceptionName(unsigned long code) {
+  switch (code) {
+    case 0xC0000005:
+      return "access violation";
+    case 0xC000001D:
+      return "illegal instruction";
+    case 0xC00000FD:
+      return "stack overflow";
+    case 0xC0000094:
+      return "integer division by zero";
+    case 0xC0000096:
+      return "privileged instruction";
+    case 0xC0000006:
+      return "in-page error";
+    case 0xC0000409:  // STATUS_STACK_BUFFER_OVERRUN, also raised by __fastfail
+      return "fast fail";
+    default:
+      return "unhandled exception";
+  }
+}
+
+}  // namespace
+
+void onCrash(void (*report)(unsigned long code) noexcept) {
+  static const bool installed = [report] {
+    crashReport = report;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(handleCrash);
+    return true;
+  }();
+  (void)installed;
+}
+
+CrashName crashName(unsigned long code) noexcept {
+  CrashName name{"exception", "0x", exceptionName(code)};
+  for (int i = 0; i < 8; ++i) name.number[2 + i] = "0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
+  name.number[10] = '\0';
+  return name;
+}
+
+void onEndingSignal(void (*)() noexcept) {}
+
+void endQuietlyWhenReaderStops() {}
+
+}  // namespace quillmark::host::platform
