@@ -1,5 +1,6 @@
-// A plugin module loaded through the platform's own loader (dlopen here,
-// LoadLibrary on Windows), as a host loads it.
+// A plugin module loaded through the system's own loader (dlopen,
+// LoadLibrary), by the host's own calls for it (host/platform/platform.h), as
+// a host loads it, without the host's checks of the module.
 #pragma once
 
 #include <string>
