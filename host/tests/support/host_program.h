@@ -1,40 +1,47 @@
 // Runs the real quillmark-host program, as a user would, and keeps what it
-// printed.
+// printed: natively on Linux, and under Wine in the Windows build, where the
+// test program is itself a Windows program.
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quillmark::host::test {
 
 struct ProgramRun {
-  int exitStatus = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int exitStatus = -1;  // on POSIX, 128 + the signal for one that ended by a signal
+  std::string out;      // standard output
+  std::string err;      // standard error
 };
 
-// Runs quillmark-host with these arguments (no shell sees them unquoted).
+// One start of the program.
+struct ProgramStart {
+  std::string program = QUILLMARK_HOST_PROGRAM;
+  std::vector<std::string> arguments;  // no shell sees them unquoted
+  // Written to its standard input through a pipe; without it, standard
+  // input is the null device.
+  std::optional<std::string> input;
+  // POSIX only: a command for sh in which `{command}` stands for the
+  // program and its arguments, each quoted ("ulimit -v 1024 && {command}",
+  // "{command} >/dev/full"); empty to start the program itself.
+  std::string shell;
+  std::string folder;  // the folder it runs in; empty for this process's
+};
+
+ProgramRun runProgram(const ProgramStart& start);
+
+// quillmark-host with these arguments, in this process's folder.
 ProgramRun runHost(const std::vector<std::string>& arguments);
 
-// The same, with standard input read from what the shell command `input`
-// writes (e.g. "cat FILE" or "head -c N /dev/zero").
-ProgramRun runHostReading(const std::string& input, const std::vector<std::string>& arguments);
-
-// The same, with the program's address space limited to `kibibytes` (the
-// shell's `ulimit -v`), so that it runs out of memory.
-ProgramRun runHostInMemory(std::size_t kibibytes, const std::vector<std::string>& arguments);
-
-// The same, with the program started by another path (a link to it, say).
-ProgramRun runHostAs(const std::string& program, const std::vector<std::string>& arguments);
-
-// The same, with standard output sent as this shell redirection says
-// (">/dev/full", ">&-"); `out` is then empty.
-ProgramRun runHostWithOutput(const std::string& redirection,
-                             const std::vector<std::string>& arguments);
+// The broken module built from broken/NAME.cpp.
+std::string brokenModule(const std::string& name);
 
 // A file under the test's scratch folder holding `text`; returns its path.
 std::string scratchFile(const std::string& name, const std::string& text);
+
+// The file's bytes, as they are.
+std::string fileBytes(const std::string& path);
 
 // The file's bytes with "\r\n" read as "\n".
 std::string readNormalised(const std::string& path);

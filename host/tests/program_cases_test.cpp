@@ -1,0 +1,434 @@
+// Runs the cases of program_cases.json, one GoogleTest test each (so one
+// CTest entry each), against the real quillmark-host: natively on Linux and
+// under Wine in the Windows build. What a case may say is told at the top of
+// program_cases.json.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "host/tests/support/host_program.h"
+
+namespace quillmark::host::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kPlatform = "windows";
+constexpr const char* kQuote = "\"";
+#else
+constexpr const char* kPlatform = "linux";
+constexpr const char* kQuote = "'";
+#endif
+
+// AddressSanitizer pads each global it guards (a 4-byte int becomes 32)
+// and reserves terabytes of address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// The words a case's texts may hold, each replaced by what it stands for.
+class Words {
+ public:
+  explicit Words(const std::string& scratch)
+      : words_{{"{scratch}", scratch},
+               {"{host}", QUILLMARK_HOST_PROGRAM},
+               {"{plugin}", QUILLMARK_DEFAULT_PLUGIN},
+               {"{tests}", QUILLMARK_HOST_TESTS_DIR},
+               {"{module_suffix}", QUILLMARK_MODULE_SUFFIX},
+               {"{q}", kQuote},
+               {"{version}", QUILLMARK_VERSION},
+               {"{int_bytes}", kUnderAddressSanitizer ? "32" : "4"}} {}
+
+  std::string operator()(std::string text) const {
+    for (const auto& [word, meaning] : words_) {
+      for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+        text.replace(at, word.size(), meaning);
+    }
+    // {module:NAME}: the broken module built from broken/NAME.cpp.
+    for (std::size_t at; (at = text.find("{module:")) != std::string::npos;) {
+      const std::size_t end = text.find('}', at);
+      const std::string name = text.substr(at + 8, end - at - 8);
+      text.replace(at, end + 1 - at, brokenModule(name));
+    }
+    return text;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> words_;
+};
+
+std::string normalised(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') text += bytes[i];
+  }
+  return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A file's contents as a case gives them: a text, {"json": value}, a list
+// of pieces (texts and {"repeat": text, "times": n} or {"repeat": text,
+// "until": size}, where {i} counts the repeats from 1), or
+// {"copy": file, "size"/"size_less": n, "size_fraction": [a, b],
+// "set_byte": [at, value]}.
+std::string contents(const Json& spec, const Words& words) {
+  if (spec.is_string()) return words(spec.get<std::string>());
+  if (spec.is_array()) {
+    std::string text;
+    for (const Json& piece : spec) {
+      if (!piece.is_object()) {
+        text += contents(piece, words);
+        continue;
+      }
+      const std::string repeated = piece.at("repeat").get<std::string>();
+      for (std::size_t i = 1;; ++i) {
+        if (piece.contains("times") ? i > piece["times"].get<std::size_t>()
+                                    : text.size() >= piece.at("until").get<std::size_t>())
+          break;
+        std::string each = repeated;
+        const std::size_t at = each.find("{i}");
+        if (at != std::string::npos) each.replace(at, 3, std::to_string(i));
+        text += each;
+      }
+    }
+    return text;
+  }
+  if (spec.contains("json")) return spec["json"].dump();
+  std::string bytes = fileBytes(words(spec.at("copy").get<std::string>()));
+  if (bytes.empty()) throw std::runtime_error("nothing to copy in " + spec.dump());
+  std::size_t size = bytes.size();
+  if (spec.contains("size")) size = spec["size"].get<std::size_t>();
+  if (spec.contains("size_less")) size -= spec["size_less"].get<std::size_t>();
+  if (spec.contains("size_fraction"))
+    size = size * spec["size_fraction"][0].get<std::size_t>() /
+           spec["size_fraction"][1].get<std::size_t>();
+  bytes.resize(size);
+  if (spec.contains("set_byte"))
+    bytes.at(spec["set_byte"][0].get<std::size_t>()) =
+        static_cast<char>(spec["set_byte"][1].get<int>());
+  return bytes;
+}
+
+// Makes a file a case asks for before the run; returns whether it is a
+// plain file, whose bytes the run must then leave as they are.
+bool make(const std::string& path, const Json& spec, const Words& words) {
+  fs::create_directories(fs::path(path).parent_path());
+  if (spec.is_object() && spec.contains("folder")) {
+    fs::create_directories(path);
+    return false;
+  }
+  if (spec.is_object() && spec.contains("symlink")) {
+    fs::create_symlink(words(spec["symlink"].get<std::string>()), path);
+    return false;
+  }
+#ifndef _WIN32
+  if (spec.is_object() && spec.contains("fifo")) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("no FIFO " + path);
+    return false;
+  }
+#endif
+  std::ofstream(path, std::ios::binary) << contents(spec, words);
+  return true;
+}
+
+const Json& lookUp(const Json& document, const std::string& pointer) {
+  return document.at(Json::json_pointer(pointer));
+}
+
+// Checks what a stream (standard output or error) or a written file holds;
+// `what` names it in messages.
+void check(const std::string& what, const std::string& bytes, const Json& expected,
+           const Words& words) {
+  const std::string text = normalised(bytes);
+  const std::vector<std::string> lines = linesOf(text);
+  for (const auto& [key, value] : expected.items()) {
+    if (key == "approved") {
+      const std::string golden = value.get<std::string>();
+      const std::string approved = std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens/" + golden;
+      std::string received = golden;
+      received.replace(received.find(".approved."), 10, ".received.");
+      received = std::string(QUILLMARK_RECEIVED_DIR) + "/" + received;
+      if (bytes == fileBytes(approved)) {
+        fs::remove(received);
+      } else {
+        std::ofstream(received, std::ios::binary) << bytes;
+        ADD_FAILURE() << what << " differs from " << approved << "\nreceived: " << received
+                      << "\nto approve it: cp '" << received << "' '" << approved << "'";
+      }
+    } else if (key == "is") {
+      EXPECT_EQ(text, words(value.get<std::string>())) << what;
+    } else if (key == "has") {
+      for (const Json& each : value)
+        EXPECT_THAT(text, ::testing::HasSubstr(words(each.get<std::string>()))) << what;
+    } else if (key == "lacks") {
+      for (const Json& each : value)
+        EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(words(each.get<std::string>()))))
+            << what;
+    } else if (key == "in_order") {
+      std::size_t from = 0;
+      for (const Json& each : value) {
+        const std::string part = words(each.get<std::string>());
+        const std::size_t at = text.find(part, from);
+        ASSERT_NE(at, std::string::npos)
+            << what << ": no " << part << " after byte " << from << ":\n"
+            << text;
+        from = at + part.size();
+      }
+    } else if (key == "has_line") {
+      for (const Json& each : value)
+        EXPECT_THAT(lines, ::testing::Contains(words(each.get<std::string>()))) << what;
+    } else if (key == "at") {
+      for (const auto& [offset, part] : value.items()) {
+        const std::string bytes = words(part.get<std::string>());
+        EXPECT_EQ(text.substr(std::min(std::stoul(offset), text.size()), bytes.size()), bytes)
+            << what << " at byte " << offset;
+      }
+    } else if (key == "lines") {
+      EXPECT_EQ(lines.size(), value.get<std::size_t>()) << what << ":\n" << text;
+    } else if (key == "last_line") {
+      const std::string last = lines.empty() ? "" : lines.back();
+      EXPECT_TRUE(std::regex_match(last, std::regex(value.get<std::string>())))
+          << what << ": last line " << last;
+    } else if (key == "line_starts") {
+      for (const Json& each : value)
+        EXPECT_THAT(lines,
+                    ::testing::Contains(::testing::StartsWith(words(each.get<std::string>()))))
+            << what;
+    } else if (key == "each_line") {
+      const std::regex pattern(value.get<std::string>());
+      for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, pattern)) << what << ": " << line;
+    } else if (key == "matches") {
+      for (const Json& each : value)
+        EXPECT_TRUE(std::regex_search(text, std::regex(each.get<std::string>())))
+            << what << " does not match " << each.get<std::string>() << ":\n"
+            << text;
+    } else if (key == "lines_starting") {
+      for (const auto& [prefix, count] : value.items()) {
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
+            count.get<long>())
+            << what << ": lines starting " << prefix;
+      }
+    } else if (key == "each_line_json") {
+      for (const std::string& line : lines) EXPECT_TRUE(Json::accept(line)) << what << ": " << line;
+    } else if (key.rfind("json", 0) == 0) {
+      ASSERT_TRUE(Json::accept(text)) << what << " is not one JSON document:\n" << text;
+      const Json document = Json::parse(text);
+      for (const auto& [pointer, wanted] : value.items()) {
+        if (key == "json") {
+          const Json found = lookUp(document, pointer);
+          EXPECT_EQ(found, wanted.is_string() ? Json(words(wanted.get<std::string>())) : wanted)
+              << what << " at " << pointer;
+        } else if (key == "json_matches") {
+          const Json found = lookUp(document, pointer);
+          EXPECT_TRUE(found.is_string() && std::regex_match(found.get<std::string>(),
+                                                            std::regex(wanted.get<std::string>())))
+              << what << " at " << pointer << ": " << found;
+        } else if (key == "json_keys") {
+          std::vector<std::string> keys;
+          for (const auto& item : lookUp(document, pointer).items()) keys.push_back(item.key());
+          EXPECT_EQ(keys, wanted.get<std::vector<std::string>>()) << what << " at " << pointer;
+        } else if (key == "json_lacks") {
+          EXPECT_FALSE(document.contains(Json::json_pointer(wanted.get<std::string>())))
+              << what << " has " << wanted;
+        } else {
+          FAIL() << "no check named " << key;
+        }
+      }
+    } else {
+      FAIL() << what << ": no check named " << key;
+    }
+  }
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A case's value for `key`, or an empty object when it has none.
+const Json& part(const Json& program, const char* key) {
+  static const Json kNone = Json::object();
+  return program.contains(key) ? program[key] : kNone;
+}
+
+void runCase(const std::string& name, const Json& program) {
+  static const std::set<std::string> kKeys = {"name",
+                                              "args",
+                                              "stdin",
+                                              "files",
+                                              "outputs_untouched",
+                                              "status",
+                                              "stdout",
+                                              "stderr",
+                                              "written",
+                                              "folder_holds",
+                                              "platform",
+                                              "shell",
+                                              "run_as",
+                                              "without_address_sanitizer"};
+  for (const auto& item : program.items())
+    ASSERT_TRUE(kKeys.count(item.key())) << "a case has no key named " << item.key();
+  const std::string scratch = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/cases/" + name;
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const Words words(scratch);
+
+  std::map<std::string, std::string> kept;  // files to be left as they are: path, bytes
+  for (const auto& [path, spec] : part(program, "files").items()) {
+    if (make(words(path), spec, words)) kept[words(path)] = fileBytes(words(path));
+  }
+  ProgramStart start;
+  for (const Json& argument : part(program, "args"))
+    start.arguments.push_back(words(argument.get<std::string>()));
+  // Files the user had where the run would write: they must stay as they
+  // were, with nothing left beside them.
+  const std::string outputs = scratch + "/outputs";
+  if (program.value("outputs_untouched", false)) {
+    fs::create_directories(outputs);
+    for (const char* file : {"trace.jsonl", "picture.png"}) {
+      const std::string path = outputs + "/" + file;
+      kept[path] = std::string("an earlier ") + file + "\n";
+      std::ofstream(path, std::ios::binary) << kept[path];
+    }
+    for (const char* argument : {"--trace", "/trace.jsonl", "--png", "/picture.png"})
+      start.arguments.push_back(argument[0] == '/' ? outputs + argument : argument);
+  }
+  if (program.contains("stdin")) start.input = contents(program["stdin"], words);
+  start.shell = program.value("shell", "");
+  if (program.contains("run_as")) {
+    start.program = words(program["run_as"].get<std::string>());
+    fs::create_directories(fs::path(start.program).parent_path());
+    fs::create_symlink(QUILLMARK_HOST_PROGRAM, start.program);
+  }
+  start.folder = std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens";
+
+  const ProgramRun run = runProgram(start);
+  const std::string shown = "standard output:\n" + run.out + "\nstandard error:\n" + run.err;
+  const Json status = program.value("status", Json(0));
+  if (status.is_string()) {
+    ASSERT_EQ(status, "not 0");
+    EXPECT_NE(run.exitStatus, 0) << shown;
+  } else {
+    EXPECT_EQ(run.exitStatus, status.get<int>()) << shown;
+  }
+  check("standard output", run.out, part(program, "stdout"), words);
+  check("standard error", run.err, part(program, "stderr"), words);
+  for (const auto& [path, expected] : part(program, "written").items()) {
+    check(words(path), fileBytes(words(path)), expected, words);
+    kept.erase(words(path));
+  }
+  for (const auto& [path, bytes] : kept) EXPECT_EQ(fileBytes(path), bytes) << path << " changed";
+  if (program.value("outputs_untouched", false)) {
+    EXPECT_THAT(namesIn(outputs), ::testing::ElementsAre("picture.png", "trace.jsonl"));
+  }
+  for (const auto& [folder, names] : part(program, "folder_holds").items())
+    EXPECT_EQ(namesIn(words(folder)), names.get<std::vector<std::string>>()) << folder;
+}
+
+// Whether a case applies here, and as what: a case's "linux" or "windows"
+// object replaces its keys of the same names on that platform.
+bool applies(const Json& program) {
+  if (program.contains("platform") && program["platform"] != kPlatform) return false;
+#ifdef _WIN32
+  // No POSIX shell, and no symbolic link a test can make.
+  if (program.contains("shell") || program.contains("run_as")) return false;
+#endif
+  return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false));
+}
+
+Json forThisPlatform(Json program) {
+  if (program.contains(kPlatform)) {
+    const Json differences = program[kPlatform];
+    program.merge_patch(differences);
+  }
+  program.erase("linux");
+  program.erase("windows");
+  return program;
+}
+
+class ProgramCase : public ::testing::Test {
+ public:
+  ProgramCase(std::string name, Json program)
+      : name_(std::move(name)), program_(std::move(program)) {}
+  void TestBody() override { runCase(name_, program_); }
+
+ private:
+  std::string name_;
+  Json program_;
+};
+
+class TableUnread : public ::testing::Test {
+ public:
+  explicit TableUnread(std::string why) : why_(std::move(why)) {}
+  void TestBody() override { FAIL() << QUILLMARK_PROGRAM_CASES << ": " << why_; }
+
+ private:
+  std::string why_;
+};
+
+// Registered as the program starts, before GoogleTest lists or runs tests.
+const bool kRegistered = [] {
+  try {
+    std::ifstream in(QUILLMARK_PROGRAM_CASES);
+    const Json table = Json::parse(in, nullptr, true, true);
+    std::set<std::string> names;
+    for (const Json& each : table.at("cases")) {
+      const Json program = forThisPlatform(each);
+      const std::string name = program.at("name").get<std::string>();
+      if (!names.insert(name).second) throw std::runtime_error("two cases named " + name);
+      if (applies(program)) {
+        ::testing::RegisterTest(
+            "HostProgram", name.c_str(), nullptr, nullptr, QUILLMARK_PROGRAM_CASES, 0,
+            [=]() -> ::testing::Test* { return new ProgramCase(name, program); });
+      }
+    }
+  } catch (const std::exception& error) {
+    const std::string why = error.what();
+    ::testing::RegisterTest("HostProgram", "TableReads", nullptr, nullptr, __FILE__, __LINE__,
+                            [=]() -> ::testing::Test* { return new TableUnread(why); });
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace quillmark::host::test
