@@ -409,16 +409,22 @@ class TableUnread : public ::testing::Test {
 // Registered as the program starts, before GoogleTest lists or runs tests.
 const bool kRegistered = [] {
   try {
-    std::ifstream in(QUILLMARK_PROGRAM_CASES);
-    const Json table = Json::parse(in, nullptr, true, true);
+    const std::string text = fileBytes(QUILLMARK_PROGRAM_CASES);
+    const Json table = Json::parse(text, nullptr, true, true);
     std::set<std::string> names;
     for (const Json& each : table.at("cases")) {
       const Json program = forThisPlatform(each);
       const std::string name = program.at("name").get<std::string>();
       if (!names.insert(name).second) throw std::runtime_error("two cases named " + name);
+      // The case's line, for a failure to point at.
+      const std::size_t at = text.find("\"name\": \"" + name + "\"");
+      const int line =
+          at == std::string::npos
+              ? 0
+              : static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
       if (applies(program)) {
         ::testing::RegisterTest(
-            "HostProgram", name.c_str(), nullptr, nullptr, QUILLMARK_PROGRAM_CASES, 0,
+            "HostProgram", name.c_str(), nullptr, nullptr, QUILLMARK_PROGRAM_CASES, line,
             [=]() -> ::testing::Test* { return new ProgramCase(name, program); });
       }
     }
