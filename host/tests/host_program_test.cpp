@@ -10,9 +10,11 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "host/run/png_renderer.h"
 #include "host/validate/child_process.h"
 
 #ifndef _WIN32
@@ -34,8 +36,8 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 // A failing generated scene is written where the report says: the scene
-// file, which `run` reads and which shows the failure again there, and the
-// expected and drawn frames as pictures.
+// file, which `run` reads and which shows the failure again there, and,
+// where the build draws pictures, the expected and drawn frames as pictures.
 TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   const fs::path folder = QUILLMARK_TEST_SCRATCH_DIR "/failures";
   fs::remove_all(folder);
@@ -50,17 +52,22 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   EXPECT_THAT(panel["message"].get<std::string>(), ::testing::StartsWith("generated scene "));
   const std::string scene = panel["scene"].get<std::string>();
   EXPECT_EQ(fs::path(scene).parent_path(), folder);
-  EXPECT_THAT(fs::path(scene).filename().string(),
-              ::testing::MatchesRegex("quillmark-panel-seed-2-scene-[0-9]+\\.scene\\.json"));
-  ASSERT_EQ(panel["pictures"].size(), 2u);
+  EXPECT_TRUE(std::regex_match(fs::path(scene).filename().string(),
+                               std::regex("quillmark-panel-seed-2-scene-[0-9]+\\.scene\\.json")))
+      << scene;
+  // Pictures of the expected and drawn frames where this build draws them.
+  ASSERT_EQ(panel["pictures"].size(), writesPictures() ? 2u : 0u);
+  std::string written = scene;
   for (const nlohmann::json& picture : panel["pictures"]) {
     EXPECT_EQ(fileBytes(picture.get<std::string>()).substr(1, 3), "PNG") << picture;
+    written += ", " + picture.get<std::string>();
   }
   // After the program's own path, which Windows gives in its own form.
   const std::string drawScene = panel["drawScene"].get<std::string>();
-  const std::string command = " run --plugin " + commandLineWord(module) + " --scene " +
-                              commandLineWord(scene) + " --png " +
-                              commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
+  std::string command =
+      " run --plugin " + commandLineWord(module) + " --scene " + commandLineWord(scene);
+  if (writesPictures())
+    command += " --png " + commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
 #ifdef _WIN32
   EXPECT_THAT(drawScene, ::testing::EndsWith(command));
 #else
@@ -77,9 +84,8 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   // In text, the lines under the failure name the same files.
   const ProgramRun text = runHost({"validate", "--check", "quillmark-panel", "--seed", "2",
                                    "--plugin", module, "--artifacts", folder.string()});
-  EXPECT_THAT(text.out, HasSubstr("\n  draw the scene: " + drawScene + "\n  written: " + scene +
-                                  ", " + panel["pictures"][0].get<std::string>() + ", " +
-                                  panel["pictures"][1].get<std::string>() + "\n"));
+  EXPECT_THAT(text.out,
+              HasSubstr("\n  draw the scene: " + drawScene + "\n  written: " + written + "\n"));
 }
 
 // Two draws of the same scene differ: the scene as written draws two

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -214,7 +215,8 @@ void check(const std::string& what, const std::string& bytes, const Json& expect
     } else if (key == "at") {
       for (const auto& [offset, part] : value.items()) {
         const std::string bytes = words(part.get<std::string>());
-        EXPECT_EQ(text.substr(std::min(std::stoul(offset), text.size()), bytes.size()), bytes)
+        EXPECT_EQ(text.substr(std::min<std::size_t>(std::stoul(offset), text.size()), bytes.size()),
+                  bytes)
             << what << " at byte " << offset;
       }
     } else if (key == "lines") {
@@ -345,9 +347,12 @@ void runCase(const std::string& name, const Json& program) {
   const ProgramRun run = runProgram(start);
   const std::string shown = "standard output:\n" + run.out + "\nstandard error:\n" + run.err;
   const Json status = program.value("status", Json(0));
-  if (status.is_string()) {
-    ASSERT_EQ(status, "not 0");
+  if (status == "not 0") {
     EXPECT_NE(run.exitStatus, 0) << shown;
+  } else if (status.is_string()) {
+    EXPECT_EQ(static_cast<std::uint32_t>(run.exitStatus),
+              std::stoul(status.get<std::string>(), nullptr, 16))
+        << shown;
   } else {
     EXPECT_EQ(run.exitStatus, status.get<int>()) << shown;
   }
