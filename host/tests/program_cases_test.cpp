@@ -240,11 +240,12 @@ void check(const std::string& what, const std::string& bytes, const Json& expect
             << what << " does not match " << each.get<std::string>() << ":\n"
             << text;
     } else if (key == "lines_starting") {
-      for (const auto& [prefix, count] : value.items()) {
+      for (const auto& item : value.items()) {
+        const std::string prefix = item.key();
         EXPECT_EQ(
             std::count_if(lines.begin(), lines.end(),
                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
-            count.get<long>())
+            item.value().get<long>())
             << what << ": lines starting " << prefix;
       }
     } else if (key == "each_line_json") {
