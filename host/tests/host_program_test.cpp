@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/png_renderer.h"
+#include "host/render/png_renderer.h"
 #include "host/validate/child_process.h"
 
 #ifndef _WIN32
