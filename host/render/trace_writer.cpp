@@ -1,72 +1,269 @@
 #include "host/render/trace_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <cstring>
 
 #include "canvas/shown_text.h"
 
 namespace quillmark::host {
 
+namespace {
+
+// How an ASCII byte goes into a JSON string, as nlohmann::json writes it: 0
+// as itself, 'u' as \u00xx, anything else as a backslash and that letter.
+constexpr std::array<char, 0x80> kEscapes = [] {
+  std::array<char, 0x80> escapes{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) escapes[byte] = 'u';
+  escapes['\b'] = 'b';
+  escapes['\t'] = 't';
+  escapes['\n'] = 'n';
+  escapes['\f'] = 'f';
+  escapes['\r'] = 'r';
+  escapes['"'] = '"';
+  escapes['\\'] = '\\';
+  return escapes;
+}();
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD, as validUtf8 puts it
+// No byte of text takes more than this in JSON (\u00xx).
+constexpr std::size_t kMostPerByte = 6;
+// The longest float to_chars writes, sign and exponent included, with room.
+constexpr std::size_t kFloatScratch = 32;
+
+// Whether any of the 8 bytes in `word` is not plain ASCII that JSON takes as
+// it is: a control character, '"', '\\' or a byte from 0x80 on.
+bool needsCare(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  // (x - ones * n) & ~x & highs: whether some byte of x is below n (n <= 0x80).
+  const std::uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+  return (((word - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & ~word & kHighs) != 0 ||
+         (word & kHighs) != 0;
+}
+
+// Writes the start of `bytes` escaped into [out, end), as much as surely
+// fits, and drops what it wrote from `bytes`; returns the end of what it
+// wrote. Shows the bytes as canvas::validUtf8 does, characters whole.
+char* escapeText(std::string_view& bytes, char* out, const char* end) {
+  std::size_t at = 0;
+  while (at < bytes.size() && static_cast<std::size_t>(end - out) >= kMostPerByte) {
+    // Plain ASCII, the common text, eight bytes at a time.
+    if (bytes.size() - at >= 8 && end - out >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, 8);
+      if (!needsCare(word)) {
+        std::memcpy(out, &word, 8);
+        out += 8;
+        at += 8;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      ++at;
+      const char escape = kEscapes[byte];
+      if (escape == 0) {
+        *out++ = static_cast<char>(byte);
+      } else if (escape != 'u') {
+        *out++ = '\\';
+        *out++ = escape;
+      } else {
+        constexpr char kHex[] = "0123456789abcdef";
+        std::memcpy(out, "\\u00", 4);
+        out[4] = kHex[byte >> 4];
+        out[5] = kHex[byte & 0xF];
+        out += 6;
+      }
+      continue;
+    }
+    const canvas::Utf8Character character = canvas::firstCharacter(bytes.substr(at));
+    const std::string_view shown =
+        character.wellFormed ? bytes.substr(at, character.length) : kReplacement;
+    std::memcpy(out, shown.data(), shown.size());
+    out += shown.size();
+    at += character.length;
+  }
+  bytes.remove_prefix(at);
+  return out;
+}
+
+// Writes `value` as jsonFloat says into at least kFloatScratch bytes.
+char* writeFloat(char* out, float value) {
+  std::string_view special;
+  if (std::isnan(value)) {
+    special = "\"NaN\"";
+  } else if (std::isinf(value)) {
+    special = value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  } else {
+    return std::to_chars(out, out + kFloatScratch, value).ptr;  // room for any float
+  }
+  std::memcpy(out, special.data(), special.size());
+  return out + special.size();
+}
+
+}  // namespace
+
 std::string jsonFloat(float value) {
-  if (std::isnan(value)) return "\"NaN\"";
-  if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  (void)error;  // 32 bytes hold any float's shortest form
-  return std::string(text, end);
+  char text[kFloatScratch];
+  return std::string(text, writeFloat(text, value));
 }
 
 std::string jsonText(std::string_view bytes) {
-  return nlohmann::json(canvas::validUtf8(bytes)).dump();
+  std::string text(2 + kMostPerByte * bytes.size(), '"');
+  char* end = escapeText(bytes, text.data() + 1, text.data() + text.size());
+  *end++ = '"';
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  return text;
 }
 
 namespace {
 
-std::string point(std::int32_t x, std::int32_t y) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of string
-  // concatenation here at -O3.
-  std::string text = "[";
-  text += std::to_string(x);
-  text += ',';
-  text += std::to_string(y);
-  text += ']';
-  return text;
+template <std::size_t N>
+char* put(char* at, const char (&literal)[N]) {
+  std::memcpy(at, literal, N - 1);
+  return at + N - 1;
 }
 
-const char* boolean(bool value) { return value ? "true" : "false"; }
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
 
-// Each op's arguments after its name; the line around them is the same for all.
-struct OpArguments {
-  std::ostream& out;
-  void operator()(const canvas::SetColor& op) const {
-    out << int{op.red} << ',' << int{op.green} << ',' << int{op.blue} << ',' << int{op.opacity};
-  }
-  void operator()(const canvas::SetPosition& op) const { out << point(op.x, op.y); }
-  void operator()(const canvas::DrawRect& op) const {
-    out << point(op.x1, op.y1) << ',' << point(op.x2, op.y2);
-  }
-  void operator()(const canvas::DrawString& op) const {
-    out << jsonText(op.text) << ',' << jsonFloat(op.scaleX) << ',' << jsonFloat(op.scaleY) << ','
-        << boolean(op.shadow) << ',' << boolean(op.wrap);
-  }
-};
+template <class Integer>
+char* putInteger(char* at, Integer value) {
+  return std::to_chars(at, at + 24, value).ptr;  // room for any 64-bit integer
+}
+
+char* putPoint(char* at, std::int32_t x, std::int32_t y) {
+  *at++ = '[';
+  at = putInteger(at, x);
+  *at++ = ',';
+  at = putInteger(at, y);
+  *at++ = ']';
+  return at;
+}
+
+// ["Name", for each op, made once.
+template <class Op>
+constexpr auto kLineStart = [] {
+  constexpr std::string_view name = canvas::OpTraits<Op>::name;
+  std::array<char, name.size() + 4> start{};
+  start[0] = '[';
+  start[1] = '"';
+  for (std::size_t i = 0; i < name.size(); ++i) start[2 + i] = name[i];
+  start[name.size() + 2] = '"';
+  start[name.size() + 3] = ',';
+  return start;
+}();
+
+template <class Op>
+char* putLineStart(char* at) {
+  std::memcpy(at, kLineStart<Op>.data(), kLineStart<Op>.size());
+  return at + kLineStart<Op>.size();
+}
 
 }  // namespace
 
-void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber,
-                     const canvas::RecordedFrame& frame, bool withCalls) {
-  out << "[\"Frame\"," << frameNumber << "]\n";
+TraceWriter::TraceWriter(std::ostream& out, std::size_t blockSize)
+    : out_(out),
+      capacity_(std::max<std::size_t>(blockSize, kMostLine)),
+      data_(new char[capacity_]) {}
+
+TraceWriter::~TraceWriter() { flush(); }
+
+void TraceWriter::flush() {
+  if (size_ == 0) return;
+  out_.write(data_.get(), static_cast<std::streamsize>(size_));
+  size_ = 0;
+}
+
+char* TraceWriter::room(std::size_t bytes) {
+  assert(bytes <= capacity_);
+  if (capacity_ - size_ < bytes) flush();
+  return data_.get() + size_;
+}
+
+void TraceWriter::appendText(std::string_view bytes) {
+  *room(1) = '"';
+  ++size_;
+  while (!bytes.empty()) done(escapeText(bytes, room(kMostPerByte), data_.get() + capacity_));
+  *room(1) = '"';
+  ++size_;
+}
+
+char* TraceWriter::putFloat(char* at, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  FloatText& known = floats_[(bits * 0x9E3779B1u) >> 28];
+  if (known.length == 0 || known.bits != bits) {
+    known.bits = bits;
+    known.length = static_cast<std::uint8_t>(writeFloat(known.text, value) - known.text);
+    assert(known.length <= kMostFloat);
+  }
+  std::memcpy(at, known.text, kMostFloat);
+  return at + known.length;
+}
+
+void TraceWriter::writeFrame(std::uint64_t frameNumber, const canvas::RecordedFrame& frame,
+                             bool withCalls) {
+  char* at = room(kMostLine);
+  at = put(at, "[\"Frame\",");
+  at = putInteger(at, frameNumber);
+  done(put(at, "]\n"));
   for (const canvas::FrameEntry& entry : frame.entries) {
+    at = room(kMostLine);
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) {
-      out << "[\"" << canvas::opName(*op) << "\",";
-      std::visit(OpArguments{out}, *op);
-      out << "]\n";
+      // Each op's arguments after its name; the line around them is the same for all.
+      at = std::visit(
+          [this, at](const auto& each) mutable {
+            using Op = std::decay_t<decltype(each)>;
+            at = putLineStart<Op>(at);
+            if constexpr (std::is_same_v<Op, canvas::SetColor>) {
+              at = putInteger(at, int{each.red});
+              *at++ = ',';
+              at = putInteger(at, int{each.green});
+              *at++ = ',';
+              at = putInteger(at, int{each.blue});
+              *at++ = ',';
+              at = putInteger(at, int{each.opacity});
+            } else if constexpr (std::is_same_v<Op, canvas::SetPosition>) {
+              at = putPoint(at, each.x, each.y);
+            } else if constexpr (std::is_same_v<Op, canvas::DrawRect>) {
+              at = putPoint(at, each.x1, each.y1);
+              *at++ = ',';
+              at = putPoint(at, each.x2, each.y2);
+            } else {
+              static_assert(std::is_same_v<Op, canvas::DrawString>);
+              done(at);
+              appendText(each.text);
+              at = room(kMostLine);
+              *at++ = ',';
+              at = putFloat(at, each.scaleX);
+              *at++ = ',';
+              at = putFloat(at, each.scaleY);
+              at = each.shadow ? put(at, ",true,") : put(at, ",false,");
+              at = each.wrap ? put(at, "true") : put(at, "false");
+            }
+            return at;
+          },
+          *op);
+      done(put(at, "]\n"));
     } else if (withCalls) {
       const auto& call = std::get<canvas::QueryCall>(entry);
-      out << "[\"Call\",\"" << pluginsdk::host::operationName(call.operation) << "\"]\n";
+      at = put(at, "[\"Call\",\"");
+      at = put(at, pluginsdk::host::operationName(call.operation));
+      done(put(at, "\"]\n"));
     }
   }
+}
+
+void writeTraceFrame(std::ostream& out, std::uint64_t frameNumber,
+                     const canvas::RecordedFrame& frame, bool withCalls) {
+  TraceWriter writer(out);
+  writer.writeFrame(frameNumber, frame, withCalls);
 }
 
 }  // namespace quillmark::host

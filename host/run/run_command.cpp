@@ -53,16 +53,17 @@ class TraceOutput {
  public:
   explicit TraceOutput(const std::string& path) {
     if (path == "-") {
-      out_ = &takeStandardOutput();
+      writer_.emplace(takeStandardOutput());
       return;
     }
     file_.emplace(path);
     stream_.open(file_->path(), std::ios::binary | std::ios::trunc);
     if (!stream_) throw OutputError(shownName(path) + ": cannot write the trace");
-    out_ = &stream_;
+    writer_.emplace(stream_);
   }
-  std::ostream& stream() { return *out_; }
+  TraceWriter& writer() { return *writer_; }
   void finish() {
+    writer_->flush();
     if (!file_) return;
     stream_.flush();
     stream_.close();
@@ -74,7 +75,7 @@ class TraceOutput {
  private:
   std::optional<ReplacedFile> file_;
   std::ofstream stream_;
-  std::ostream* out_ = nullptr;
+  std::optional<TraceWriter> writer_;  // over stream_ or standard output; goes first
 };
 
 }  // namespace
@@ -114,7 +115,7 @@ int run(const RunOptions& options) {
         throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
                           describeCurrentException());
       }
-      if (trace) writeTraceFrame(trace->stream(), k, last, options.withCalls);
+      if (trace) trace->writer().writeFrame(k, last, options.withCalls);
     }
     session.end();
   }
