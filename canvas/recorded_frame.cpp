@@ -12,8 +12,12 @@ std::vector<CanvasOp> RecordedFrame::canvasOps() const {
   return ops;
 }
 
-FrameRecorder::FrameRecorder(CanvasSize canvas, pluginsdk::host::CallObserver* next)
-    : frame_{canvas, {}}, next_(next) {}
+FrameRecorder::FrameRecorder(CanvasSize canvas, pluginsdk::host::CallObserver* next,
+                             RecordedFrame reused)
+    : frame_(std::move(reused)), next_(next) {
+  frame_.canvas = canvas;
+  frame_.entries.clear();
+}
 
 void FrameRecorder::onCall(pluginsdk::host::Operation operation) {
   // Canvas calls arrive again, with their arguments, through the sink.

@@ -37,7 +37,10 @@ struct RecordedFrame {
 class FrameRecorder final : public pluginsdk::host::CanvasSink,
                             public pluginsdk::host::CallObserver {
  public:
-  explicit FrameRecorder(CanvasSize canvas = {}, pluginsdk::host::CallObserver* next = nullptr);
+  // `reused` gives its storage, emptied: a host that hands each frame back
+  // for the next records frame after frame without allocating room again.
+  explicit FrameRecorder(CanvasSize canvas = {}, pluginsdk::host::CallObserver* next = nullptr,
+                         RecordedFrame reused = {});
 
   const RecordedFrame& frame() const noexcept { return frame_; }
   RecordedFrame take() { return std::move(frame_); }

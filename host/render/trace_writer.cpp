@@ -60,6 +60,18 @@ char* escapeText(std::string_view& bytes, char* out, const char* end) {
         at += 8;
         continue;
       }
+    } else if (at >= 8 && bytes.size() - at < 8) {
+      // The last few bytes, with as many before them as make a word: if all
+      // are plain, those before were written as they are, and are again.
+      const std::size_t before = 8 - (bytes.size() - at);
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at - before, 8);
+      if (!needsCare(word) && static_cast<std::size_t>(end - out) + before >= 8) {
+        std::memcpy(out - before, &word, 8);
+        out += 8 - before;
+        at = bytes.size();
+        continue;
+      }
     }
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (byte < 0x80) {
@@ -134,6 +146,14 @@ char* put(char* at, std::string_view text) {
 
 template <class Integer>
 char* putInteger(char* at, Integer value) {
+  // Colours and most positions: up to three digits, written here.
+  if (value >= 0 && value < 1000) {
+    const auto small = static_cast<unsigned>(value);
+    if (small >= 100) *at++ = static_cast<char>('0' + small / 100);
+    if (small >= 10) *at++ = static_cast<char>('0' + small / 10 % 10);
+    *at++ = static_cast<char>('0' + small % 10);
+    return at;
+  }
   return std::to_chars(at, at + 24, value).ptr;  // room for any 64-bit integer
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "host/output/ending_signals.h"
 #include "host/output/progress_line.h"
@@ -108,7 +109,7 @@ int run(const RunOptions& options) {
       // Every frame starts from the scene as the file gives it, the car
       // list changing within it as the file says.
       try {
-        last = session.drawScene(scene.scene, scene.carChanges);
+        last = session.drawScene(scene.scene, scene.carChanges, std::move(last));
       } catch (...) {
         // The session's destructor takes the plugin down, whatever that
         // throws in turn; the first throw is the one told.

@@ -1,6 +1,7 @@
 #include "host/session/plugin_session.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "host/session/crash_reporter.h"
 #include "host/session/thrown.h"
@@ -73,8 +74,9 @@ PluginSession::~PluginSession() {
   }
 }
 
-canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer) {
-  canvas::FrameRecorder recorder(canvas_, observer);
+canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer,
+                                               canvas::RecordedFrame reused) {
+  canvas::FrameRecorder recorder(canvas_, observer, std::move(reused));
   auto& w = world();
   w.clearCalls();
   // The recorder watches the calls for this frame only, whatever way it ends.
@@ -89,10 +91,11 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
 }
 
 canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& scene,
-                                               const scene::CarListChanges& changes) {
+                                               const scene::CarListChanges& changes,
+                                               canvas::RecordedFrame reused) {
   world().scene = scene;
   scene::CarListChanger changer(changes);
-  return drawFrame(&changer);
+  return drawFrame(&changer, std::move(reused));
 }
 
 const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame() const {

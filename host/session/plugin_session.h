@@ -38,13 +38,16 @@ class PluginSession {
   // in their places. Frames are numbered from 0, as the trace numbers them. `observer`, when given,
   // is told of every call as it is made (after it is recorded), so it may change the scene between
   // calls.
-  canvas::RecordedFrame drawFrame(pluginsdk::host::CallObserver* observer = nullptr);
+  // `reused`, a frame drawn before, gives its storage to this one.
+  canvas::RecordedFrame drawFrame(pluginsdk::host::CallObserver* observer = nullptr,
+                                  canvas::RecordedFrame reused = {});
 
   // Shows `scene` as it starts and draws one frame of it, the event's car
   // list changing during the frame as `changes` say; the next frame shows
   // whatever this one left unless it is drawn by drawScene too.
   canvas::RecordedFrame drawScene(const pluginsdk::host::Scene& scene,
-                                  const scene::CarListChanges& changes);
+                                  const scene::CarListChanges& changes,
+                                  canvas::RecordedFrame reused = {});
 
   // The SDK calls of the last frame, in order.
   const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;
