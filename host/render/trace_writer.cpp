@@ -145,7 +145,7 @@ char* put(char* at, std::string_view text) {
 }
 
 template <class Integer>
-char* putInteger(char* at, Integer value) {
+inline char* putInteger(char* at, Integer value) {
   // Colours and most positions: up to three digits, written here.
   if (value >= 0 && value < 1000) {
     const auto small = static_cast<unsigned>(value);
@@ -207,6 +207,30 @@ char* TraceWriter::room(std::size_t bytes) {
 }
 
 void TraceWriter::appendText(std::string_view bytes) {
+  // Most texts are short plain ASCII: checked a word at a time (the last
+  // word taking in bytes already checked) and copied whole.
+  if (bytes.size() >= 8 && bytes.size() + 2 <= capacity_ - size_) {
+    std::uint64_t word;
+    std::size_t at = 0;
+    bool plain = true;
+    for (; plain && at + 8 <= bytes.size(); at += 8) {
+      std::memcpy(&word, bytes.data() + at, 8);
+      plain = !needsCare(word);
+    }
+    if (plain && at < bytes.size()) {
+      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+      plain = !needsCare(word);
+    }
+    if (plain) {
+      char* out = data_.get() + size_;
+      *out++ = '"';
+      std::memcpy(out, bytes.data(), bytes.size());
+      out += bytes.size();
+      *out++ = '"';
+      done(out);
+      return;
+    }
+  }
   *room(1) = '"';
   ++size_;
   while (!bytes.empty()) done(escapeText(bytes, room(kMostPerByte), data_.get() + capacity_));

@@ -100,6 +100,9 @@ int run(const RunOptions& options) {
   canvas::RecordedFrame last;
   {
     PluginSession session(module, scene.scene, scene.canvas);
+    // Nothing here reads the call log, nor the queries unless asked to.
+    session.keepCallLog(false);
+    session.recordQueries(options.withCalls);
     // Opened only now that the scene is read and the module loaded, so that
     // neither can cost the user an existing file.
     if (options.tracePath) trace.emplace(*options.tracePath);

@@ -79,12 +79,19 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
   canvas::FrameRecorder recorder(canvas_, observer, std::move(reused));
   auto& w = world();
   w.clearCalls();
-  // The recorder watches the calls for this frame only, whatever way it ends.
+  // The recorder watches the calls for this frame only, whatever way it
+  // ends, and the log is off only as long.
   struct ObserverScope {
     pluginsdk::host::World& world;
-    ~ObserverScope() { world.setObserver(nullptr); }
+    ~ObserverScope() {
+      world.setObserver(nullptr);
+      world.setLogging(true);
+    }
   } scope{w};
-  w.setObserver(&recorder);
+  // Without queries the recorder needs to hear of none: it takes canvas
+  // calls as the sink.
+  w.setObserver(recordQueries_ ? &recorder : observer);
+  w.setLogging(keepCallLog_);
   const ModuleActivity activity(module_.shownPath(), Phase::Frame, framesDrawn_++);
   w.draw(recorder);
   return recorder.take();

@@ -51,6 +51,12 @@ class PluginSession {
 
   // The SDK calls of the last frame, in order.
   const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;
+  // Whether frames from the next on keep that log (they do unless told);
+  // the recorded frame has the queries in their places either way.
+  void keepCallLog(bool keep) noexcept { keepCallLog_ = keep; }
+  // Whether recorded frames from the next on have the queries in their
+  // places (they do unless told), or only the canvas calls.
+  void recordQueries(bool record) noexcept { recordQueries_ = record; }
   // From the next frame on, the call with this number (1-based, counted
   // from each frame's start) throws SdkFault; 0 makes none fail.
   void failAtCall(std::uint64_t callNumber);
@@ -78,6 +84,8 @@ class PluginSession {
   std::size_t firstDrawable_ = 0;
   std::uint64_t framesDrawn_ = 0;
   bool ended_ = false;
+  bool keepCallLog_ = true;
+  bool recordQueries_ = true;
 };
 
 }  // namespace quillmark::host
