@@ -102,7 +102,9 @@ canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& sce
                                                canvas::RecordedFrame reused) {
   world().scene = scene;
   scene::CarListChanger changer(changes);
-  return drawFrame(&changer, std::move(reused));
+  // With no changes it would only listen: a frame watched by nobody costs
+  // each call no more than a count.
+  return drawFrame(changes.empty() ? nullptr : &changer, std::move(reused));
 }
 
 const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame() const {
