@@ -80,18 +80,19 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
   auto& w = world();
   w.clearCalls();
   // The recorder watches the calls for this frame only, whatever way it
-  // ends, and the log is off only as long.
+  // ends, and the log is off (when the session spares it) only as long.
   struct ObserverScope {
     pluginsdk::host::World& world;
+    bool logging = world.logging();
     ~ObserverScope() {
       world.setObserver(nullptr);
-      world.setLogging(true);
+      world.setLogging(logging);
     }
   } scope{w};
   // Without queries the recorder needs to hear of none: it takes canvas
   // calls as the sink.
   w.setObserver(recordQueries_ ? &recorder : observer);
-  w.setLogging(keepCallLog_);
+  if (!keepCallLog_) w.setLogging(false);
   const ModuleActivity activity(module_.shownPath(), Phase::Frame, framesDrawn_++);
   w.draw(recorder);
   return recorder.take();

@@ -35,6 +35,7 @@ class PLUGINSDK_API World {
   std::uint64_t callCount() const noexcept { return callCount_; }
   const std::vector<Operation>& calls() const noexcept { return calls_; }
   void setLogging(bool on) noexcept { logging_ = on; }
+  bool logging() const noexcept { return logging_; }
   void setObserver(CallObserver* observer) noexcept { observer_ = observer; }
   // The call with this number (1-based, counted since clearCalls) throws
   // SdkFault instead of answering; 0 turns injection off.
