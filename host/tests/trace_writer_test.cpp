@@ -1,10 +1,13 @@
-// Trace text: numbers that read back exactly, strings that stay valid JSON.
+// Trace text: numbers that read back exactly, strings that stay valid JSON;
+// the writer's blocks and the writes that fail.
 
 #include "host/render/trace_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
