@@ -26,7 +26,8 @@ class TraceWriter {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  // `blockSize` (at least 64 bytes) is for tests that cross it.
+  // `blockSize` is for tests that cross it; below the longest line's room
+  // (kMostLine) it is taken as that.
   explicit TraceWriter(std::ostream& out, std::size_t blockSize = kBlockSize);
   // Flushes, so that an ending run loses nothing it wrote.
   ~TraceWriter();
