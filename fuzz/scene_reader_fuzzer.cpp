@@ -13,9 +13,14 @@
 
 namespace {
 
+using pluginsdk::host::Scene;
+using quillmark::scene::applyTimelineEntry;
+using quillmark::scene::CarListChanges;
+using quillmark::scene::kMostFrames;
 using quillmark::scene::kNoPlayerHandle;
 using quillmark::scene::readScene;
 using quillmark::scene::ReplayScene;
+using quillmark::scene::SceneAtFrame;
 using quillmark::scene::SceneError;
 
 constexpr std::string_view kName = "fuzz.json";
@@ -26,8 +31,25 @@ constexpr std::string_view kName = "fuzz.json";
 }
 
 // Every handle a scene hands out names one of its players or none at all.
-bool namesPlayerOrNone(const ReplayScene& file, std::uint64_t handle) {
-  return handle == kNoPlayerHandle || file.scene.players.count(handle) == 1;
+bool namesPlayerOrNone(const Scene& scene, std::uint64_t handle) {
+  return handle == kNoPlayerHandle || scene.players.count(handle) == 1;
+}
+
+void checkReferences(const Scene& scene, const CarListChanges& changes) {
+  for (const auto& [handle, player] : scene.players) {
+    if (handle == 0 || handle >= kNoPlayerHandle) fail("player handle out of range", player.name);
+  }
+  if (scene.camera && !namesPlayerOrNone(scene, scene.camera->viewTarget)) {
+    fail("view target names a player that is not there", "");
+  }
+  auto checkCars = [&](const quillmark::scene::CarList& cars) {
+    for (const auto& car : cars) {
+      if (car && !namesPlayerOrNone(scene, car->pri))
+        fail("car names a player that is not there", "");
+    }
+  };
+  if (scene.event) checkCars(scene.event->cars);
+  for (const auto& change : changes) checkCars(change.cars);
 }
 
 void checkScene(const ReplayScene& file) {
@@ -36,17 +58,17 @@ void checkScene(const ReplayScene& file) {
     fail("canvas size out of range",
          std::to_string(file.canvas.width) + "x" + std::to_string(file.canvas.height));
   }
-  for (const auto& [handle, player] : file.scene.players) {
-    if (handle == 0 || handle >= kNoPlayerHandle) fail("player handle out of range", player.name);
-  }
-  if (file.scene.camera && !namesPlayerOrNone(file, file.scene.camera->viewTarget)) {
-    fail("view target names a player that is not there", "");
-  }
-  if (file.scene.event) {
-    for (const auto& car : file.scene.event->cars) {
-      if (car && !namesPlayerOrNone(file, car->pri))
-        fail("car names a player that is not there", "");
+  // The scene at each frame a timeline changes it, as a host would draw it.
+  SceneAtFrame at{file.scene, file.carChanges};
+  checkReferences(at.scene, at.carChanges);
+  std::uint64_t previous = 0;
+  for (const auto& entry : file.timeline) {
+    if (entry.frame <= previous || entry.frame > kMostFrames) {
+      fail("timeline frame out of order or range", std::to_string(entry.frame));
     }
+    previous = entry.frame;
+    applyTimelineEntry(entry, at);
+    checkReferences(at.scene, at.carChanges);
   }
 }
 

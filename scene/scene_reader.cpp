@@ -205,7 +205,7 @@ class Reader {
   // Reads `document` over `base`: keys the document has replace the base's.
   ReplayScene read(const json& document, const json& base) const {
     expect(document, document.is_object(), "", "an object");
-    onlyKeys(document, "", {"replay", "camera", "event", "players", "canvas"});
+    onlyKeys(document, "", {"replay", "camera", "event", "players", "canvas", "timeline"});
     auto pick = [&](const char* key) -> const json& {
       return document.contains(key) ? document[key] : base[key];
     };
@@ -224,49 +224,51 @@ class Reader {
 
     const json& players = pick("players");
     expect(players, players.is_object(), "players", "an object");
+    const json* timeline = document.contains("timeline") ? &document["timeline"] : nullptr;
+    if (timeline) checkTimelinePlayers(*timeline);
+
+    // Handles are numbered over every id the file names, in sorted order,
+    // so that a player a timeline adds has one handle for the whole replay.
     std::map<std::string, std::uint64_t> handles;
-    std::uint64_t next = kFirstPlayerHandle;
-    for (const auto& [id, value] : players.items()) {
-      handles[id] = next;
-      scene.players[next] = player(value, id, keyPath("players", id));
-      ++next;
+    for (const auto& [id, value] : players.items()) handles[id];
+    if (timeline) {
+      for (const json& entry : *timeline) {
+        if (!entry.contains("players")) continue;
+        for (const auto& [id, value] : entry["players"].items()) handles[id];
+      }
     }
+    std::uint64_t next = kFirstPlayerHandle;
+    for (auto& [id, handle] : handles) handle = next++;
+
+    // The ids a car or view target may name: the players there are so far.
+    std::map<std::string, std::uint64_t> present;
+    auto addPlayers = [&](const json& object, const std::string& path,
+                          std::map<std::uint64_t, pluginsdk::host::Player>& into) {
+      for (const auto& [id, value] : object.items()) {
+        const std::uint64_t handle = handles.at(id);
+        into[handle] = player(value, id, keyPath(path, id));
+        present[id] = handle;
+      }
+    };
     auto handleOf = [&](const json& reference, const std::string& path,
                         bool mustName) -> std::uint64_t {
       if (reference.is_null()) return kNoPlayerHandle;
       expect(reference, reference.is_string(), path, "a player id or null");
-      const auto found = handles.find(reference.get<std::string>());
-      if (found != handles.end()) return found->second;
+      const auto found = present.find(reference.get<std::string>());
+      if (found != present.end()) return found->second;
       if (mustName) {
         fail(path, "names no entry of players: " + quotedText(reference.get<std::string>()));
       }
       return kNoPlayerHandle;
     };
+    addPlayers(players, "players", scene.players);
 
     const json& camera = pick("camera");
-    if (!camera.is_null()) {
-      const std::string path = where("camera", "camera");
-      expect(camera, camera.is_object(), path, "an object or null");
-      onlyKeys(camera, path, {"view_target"});
-      pluginsdk::host::Camera made;
-      made.viewTarget = camera.contains("view_target")
-                            ? handleOf(camera["view_target"], path + ".view_target", false)
-                            : kNoPlayerHandle;
-      scene.camera = made;
-    }
+    scene.camera = this->camera(camera, where("camera", "camera"), handleOf);
 
-    const json& event = pick("event");
-    if (!event.is_null()) {
-      const std::string path = where("event", "event");
-      expect(event, event.is_object(), path, "an object or null");
-      onlyKeys(event, path, {"cars", "changes"});
-      pluginsdk::host::ReplayEvent made;
-      if (event.contains("cars")) made.cars = carList(event["cars"], path + ".cars", handleOf);
-      if (event.contains("changes")) {
-        result.carChanges = carListChanges(event["changes"], path + ".changes", handleOf);
-      }
-      scene.event = std::move(made);
-    }
+    EventChange event = this->event(pick("event"), where("event", "event"), handleOf);
+    scene.event = std::move(event.event);
+    result.carChanges = std::move(event.carChanges);
 
     // The default scene leaves the canvas to CanvasSize's own default.
     if (document.contains("canvas") || base.contains("canvas")) {
@@ -282,7 +284,100 @@ class Reader {
         (i == 0 ? result.canvas.width : result.canvas.height) = static_cast<int>(pixels);
       }
     }
+
+    if (timeline) {
+      std::uint64_t previous = 0;
+      for (std::size_t i = 0; i < timeline->size(); ++i) {
+        const json& entry = (*timeline)[i];
+        const std::string path = "timeline[" + std::to_string(i) + "]";
+        TimelineEntry made;
+        made.frame = frame(entry, path, previous);
+        previous = made.frame;
+        if (entry.contains("replay")) {
+          const json& replayed = entry["replay"];
+          expect(replayed, replayed.is_boolean(), keyPath(path, "replay"), "a boolean");
+          made.inReplay = replayed.get<bool>();
+        }
+        // The entry's own players are there for its own cars and camera.
+        if (entry.contains("players"))
+          addPlayers(entry["players"], keyPath(path, "players"), made.players);
+        if (entry.contains("camera")) {
+          made.camera = this->camera(entry["camera"], keyPath(path, "camera"), handleOf);
+        }
+        if (entry.contains("event")) {
+          made.event = this->event(entry["event"], keyPath(path, "event"), handleOf);
+        }
+        result.timeline.push_back(std::move(made));
+      }
+    }
     return result;
+  }
+
+  // `camera`: null, or an object whose view_target names a player (one
+  // naming none is a view target whose player is null).
+  template <typename HandleOf>
+  std::optional<pluginsdk::host::Camera> camera(const json& camera, const std::string& path,
+                                                const HandleOf& handleOf) const {
+    if (camera.is_null()) return std::nullopt;
+    expect(camera, camera.is_object(), path, "an object or null");
+    onlyKeys(camera, path, {"view_target"});
+    pluginsdk::host::Camera made;
+    made.viewTarget = camera.contains("view_target")
+                          ? handleOf(camera["view_target"], path + ".view_target", false)
+                          : kNoPlayerHandle;
+    return made;
+  }
+
+  // `event`: null, or an object of its cars and how they change in a pass.
+  template <typename HandleOf>
+  EventChange event(const json& event, const std::string& path, const HandleOf& handleOf) const {
+    EventChange made;
+    if (event.is_null()) return made;
+    expect(event, event.is_object(), path, "an object or null");
+    onlyKeys(event, path, {"cars", "changes"});
+    made.event.emplace();
+    if (event.contains("cars")) made.event->cars = carList(event["cars"], path + ".cars", handleOf);
+    if (event.contains("changes")) {
+      made.carChanges = carListChanges(event["changes"], path + ".changes", handleOf);
+    }
+    return made;
+  }
+
+  // What handles are numbered over must be known before any entry is read:
+  // the timeline's shape down to each entry's players object.
+  void checkTimelinePlayers(const json& timeline) const {
+    expect(timeline, timeline.is_array(), "timeline", "an array");
+    for (std::size_t i = 0; i < timeline.size(); ++i) {
+      const json& entry = timeline[i];
+      const std::string path = "timeline[" + std::to_string(i) + "]";
+      expect(entry, entry.is_object(), path, "an object");
+      // What is drawn on cannot change between frames of one replay.
+      if (entry.contains("canvas")) fail(keyPath(path, "canvas"), "cannot change over time");
+      onlyKeys(entry, path, {"frame", "replay", "camera", "event", "players"});
+      if (entry.contains("players")) {
+        const json& players = entry["players"];
+        expect(players, players.is_object(), keyPath(path, "players"), "an object");
+      }
+    }
+  }
+
+  // An entry's frame: a whole number from 1 to kMostFrames, after the
+  // previous entry's.
+  std::uint64_t frame(const json& entry, const std::string& entryPath,
+                      std::uint64_t previous) const {
+    const std::string path = keyPath(entryPath, "frame");
+    if (!entry.contains("frame")) fail(path, "missing");
+    const json& frame = entry["frame"];
+    expect(frame, frame.is_number_integer(), path, "a whole number");
+    if (!frame.is_number_unsigned() || frame.get<std::uint64_t>() < 1) {
+      fail(path, "must be at least 1");
+    }
+    const std::uint64_t number = frame.get<std::uint64_t>();
+    if (number > kMostFrames) fail(path, "must be at most " + std::to_string(kMostFrames));
+    if (number <= previous) {
+      fail(path, "must come after the previous entry's frame, " + std::to_string(previous));
+    }
+    return number;
   }
 
  private:

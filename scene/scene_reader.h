@@ -19,8 +19,9 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The handle a scene's player id becomes: ids in the order of the file's
-// `players` object (which is sorted), numbered from 1.
+// The handle a scene's player id becomes: every id the file names, in its
+// `players` object or a timeline entry's, sorted and numbered from 1, so
+// that a player has one handle for the whole replay.
 inline constexpr std::uint64_t kFirstPlayerHandle = 1;
 // A handle naming no player, for a view target or driver that names none.
 inline constexpr std::uint64_t kNoPlayerHandle = (std::uint64_t{1} << 56) - 1;
@@ -33,7 +34,8 @@ inline constexpr std::size_t kMaxSceneDepth = 64;
 
 // Reads scene text; `name` is what errors call it, shown as given (one line:
 // a host shows a file's name with shownName first). A key the text leaves
-// out is the default scene's. A key given twice in one object is an error,
+// out is the default scene's; a timeline changes the scene from given frames
+// on (see ReplayScene). A key given twice in one object is an error,
 // and "-0" is negative zero as "-0.0" is. Running out of memory is a
 // SceneError too. Throws SceneError.
 ReplayScene readScene(std::string_view text, std::string_view name);

@@ -11,9 +11,10 @@
 
 namespace quillmark::scene {
 
-// The scene as scene-file text. Players get ids "p1", "p2", … (zero-padded
-// so that they sort as their handles do); a handle that names no player
-// (0 included) is written as null. A NaN setting is written by its bits, an
+// The scene as scene-file text, its timeline included. Players get ids "p1",
+// "p2", … over every player of any frame (zero-padded so that they sort as
+// their handles do); a handle that names no player there is by then (0
+// included) is written as null. A NaN setting is written by its bits, an
 // infinite one as "Infinity" or "-Infinity", any other as its number; a
 // name that is not UTF-8 as its bytes. Car-list changes are written under
 // the event; a scene without an event has none to write, as none would

@@ -1,5 +1,6 @@
 #include "host/run/run_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -94,25 +95,36 @@ int run(const RunOptions& options) {
   const scene::ReplayScene scene =
       options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
 
+  const std::uint64_t frames = options.frames.value_or(scene::framesOfReplay(scene));
+
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(options.plugin);
   std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
   {
-    PluginSession session(module, scene.scene, scene.canvas);
+    // The scene as it stands, from frame 1 on; the timeline's entries are
+    // applied as their frames come, in order.
+    scene::SceneAtFrame current = scene::sceneAtFrame(scene, 1);
+    auto upcoming = std::find_if(scene.timeline.begin(), scene.timeline.end(),
+                                 [](const scene::TimelineEntry& entry) { return entry.frame > 1; });
+    PluginSession session(module, current.scene, scene.canvas);
     // Nothing here reads the call log, nor the queries unless asked to.
     session.keepCallLog(false);
     session.recordQueries(options.withCalls);
     // Opened only now that the scene is read and the module loaded, so that
     // neither can cost the user an existing file.
     if (options.tracePath) trace.emplace(*options.tracePath);
-    FrameProgress progress(options.frames);
-    for (std::uint64_t k = 0; k < options.frames; ++k) {
+    FrameProgress progress(frames);
+    for (std::uint64_t k = 0; k < frames; ++k) {
       progress.at(k);
-      // Every frame starts from the scene as the file gives it, the car
-      // list changing within it as the file says.
+      // Trace frames count from 0, the timeline's from 1.
+      for (; upcoming != scene.timeline.end() && upcoming->frame == k + 1; ++upcoming) {
+        scene::applyTimelineEntry(*upcoming, current);
+      }
+      // Every frame starts from the scene as it stands then, the car list
+      // changing within it as the scene says.
       try {
-        last = session.drawScene(scene.scene, scene.carChanges, std::move(last));
+        last = session.drawScene(current.scene, current.carChanges, std::move(last));
       } catch (...) {
         // The session's destructor takes the plugin down, whatever that
         // throws in turn; the first throw is the one told.
@@ -132,7 +144,7 @@ int run(const RunOptions& options) {
   }
 
   if (!options.tracePath && !options.pngPath)
-    writeTraceFrame(out, options.frames - 1, last, options.withCalls);
+    writeTraceFrame(out, frames - 1, last, options.withCalls);
   if (options.pngPath) {
     ReplacedFile picture(*options.pngPath);
     renderPng(last, picture.path());

@@ -12,7 +12,8 @@ namespace quillmark::host {
 struct RunOptions {
   std::string plugin;                    // the module file
   std::optional<std::string> sceneFile;  // absent: the default scene
-  std::uint64_t frames = 1;              // at least one
+  std::optional<std::uint64_t> frames;   // at least one; absent: as many as the
+                                         // scene's timeline runs
   std::optional<std::string> tracePath;  // "-": standard output
   bool withCalls = false;                // queries in the trace too
   std::optional<std::string> pngPath;    // the last frame as a picture

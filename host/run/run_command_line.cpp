@@ -4,27 +4,29 @@
 
 #include "host/render/png_renderer.h"
 #include "host/run/run_command.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
 namespace {
 
-constexpr std::uint64_t kMostFrames = 1'000'000;
+using scene::kMostFrames;
 
 // The options as typed, checked once the command line is parsed.
 struct RunCommandLine {
   PluginChoice plugin;
   std::string sceneFile;
-  std::string frames = "1";
+  std::string frames;  // empty: as the scene's timeline says
   std::string tracePath;
   std::string pngPath;
   bool withCalls = false;
+  bool framesGiven = false;
 
   int operator()() const {
     RunOptions options;
     options.plugin = plugin.path();
     if (!sceneFile.empty()) options.sceneFile = sceneFile;
-    options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
+    if (framesGiven) options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
     if (!tracePath.empty()) options.tracePath = tracePath;
     if (!pngPath.empty()) options.pngPath = pngPath;
     options.withCalls = withCalls;
@@ -48,11 +50,12 @@ Command addRunCommand(CLI::App& program) {
                    "reads standard input")
       ->type_name("FILE")
       ->check(notAnOption());
-  command
-      ->add_option("--frames", given->frames,
-                   "How many frames, 1 to " + std::to_string(kMostFrames))
-      ->type_name("N")
-      ->default_str("1");
+  CLI::Option* frames =
+      command
+          ->add_option("--frames", given->frames,
+                       "How many frames, 1 to " + std::to_string(kMostFrames) +
+                           " (default: up to the scene timeline's last frame; 1 without one)")
+          ->type_name("N");
   command
       ->add_option("--trace", given->tracePath, "Writes every frame's trace; - for standard output")
       ->type_name("FILE")
@@ -65,7 +68,10 @@ Command addRunCommand(CLI::App& program) {
                        : "Writes the last frame as a picture (not in this Windows build)")
       ->type_name("FILE")
       ->check(notAnOption());
-  return {command, [given] { return (*given)(); }};
+  return {command, [given, frames] {
+            given->framesGiven = frames->count() > 0;
+            return (*given)();
+          }};
 }
 
 }  // namespace quillmark::host

@@ -8,32 +8,18 @@
 #include <string>
 
 #include "scene/scene_reader.h"
+#include "scene/tests/scene_refusal.h"
 
 namespace quillmark::scene {
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string errorOf(const std::string& text) {
-  try {
-    readScene(text, "test.json");
-  } catch (const SceneError& error) {
-    return error.what();
-  }
-  return "(read without error)";
-}
-
-struct Duplicate {
-  const char* name;
-  const char* text;
-  const char* says;
-};
+using Duplicate = Refusal;
 
 class SceneDuplicateKeys : public ::testing::TestWithParam<Duplicate> {};
 
-TEST_P(SceneDuplicateKeys, AreAnErrorNamingTheKeyPath) {
-  EXPECT_EQ(errorOf(GetParam().text), std::string("test.json: ") + GetParam().says);
-}
+TEST_P(SceneDuplicateKeys, AreAnErrorNamingTheKeyPath) { expectRefusal(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneDuplicateKeys,

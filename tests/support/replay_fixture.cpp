@@ -4,6 +4,7 @@
 
 #include "pluginsdk/game_wrapper.h"
 #include "reference/reference_panel.h"
+#include "scene/car_list_changes.h"
 
 namespace quillmark::test {
 
@@ -48,6 +49,18 @@ std::vector<CanvasOp> PluginTest::drawPass() {
   world.clearCalls();
   plugin.renderSettings(CanvasWrapper(canvas));
   return canvas.ops();
+}
+
+std::vector<CanvasOp> PluginTest::drawPassAt(const scene::SceneAtFrame& scene) {
+  world.scene = scene.scene;
+  scene::CarListChanger changer(scene.carChanges);
+  world.setObserver(&changer);
+  // The observer is let go however the pass ends.
+  struct Unobserve {
+    pluginsdk::host::World& world;
+    ~Unobserve() { world.setObserver(nullptr); }
+  } unobserve{world};
+  return drawPass();
 }
 
 std::vector<std::string> PluginTest::callNames() const {

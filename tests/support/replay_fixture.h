@@ -16,6 +16,7 @@
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "reference/reference_panel.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::test {
 
@@ -46,6 +47,10 @@ class PluginTest : public ::testing::Test {
 
   // One call of the draw pass; returns what it drew.
   std::vector<CanvasOp> drawPass();
+  // One pass over the scene as it stands at a frame of a replay, as a host
+  // draws it: the world shows that scene, its car list changing within the
+  // pass as it says.
+  std::vector<CanvasOp> drawPassAt(const scene::SceneAtFrame& scene);
   // The calls the last pass made, by name.
   std::vector<std::string> callNames() const;
   std::size_t callsOf(Operation operation) const;

@@ -1,0 +1,28 @@
+#include "scene/replay_scene.h"
+
+namespace quillmark::scene {
+
+void applyTimelineEntry(const TimelineEntry& entry, SceneAtFrame& at) {
+  if (entry.inReplay) at.scene.inReplay = *entry.inReplay;
+  if (entry.camera) at.scene.camera = *entry.camera;
+  if (entry.event) {
+    at.scene.event = entry.event->event;
+    at.carChanges = entry.event->carChanges;
+  }
+  for (const auto& [handle, player] : entry.players) at.scene.players[handle] = player;
+}
+
+SceneAtFrame sceneAtFrame(const ReplayScene& replay, std::uint64_t frame) {
+  SceneAtFrame at{replay.scene, replay.carChanges};
+  for (const TimelineEntry& entry : replay.timeline) {
+    if (entry.frame > frame) break;
+    applyTimelineEntry(entry, at);
+  }
+  return at;
+}
+
+std::uint64_t framesOfReplay(const ReplayScene& replay) {
+  return replay.timeline.empty() ? 1 : replay.timeline.back().frame;
+}
+
+}  // namespace quillmark::scene
