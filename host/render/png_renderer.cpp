@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,40 +74,101 @@ class Painter {
   double x_ = 0, y_ = 0;
 };
 
-}  // namespace
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
-  const int width = frame.canvas.width;
-  const int height = frame.canvas.height;
-  // Cairo and fontconfig keep font caches for the process's life; they are
-  // let go after the surface and context, declared below, are gone, so leak checkers see none.
-  struct ReleaseFontCaches {
-    ~ReleaseFontCaches() {
-      cairo_debug_reset_static_data();
-      FcFini();
-    }
-  } releaseFontCaches;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cairo(cairo_create(surface.get()),
-                                                           cairo_destroy);
-  cairo_set_source_rgb(cairo.get(), kBackdrop[0], kBackdrop[1], kBackdrop[2]);
-  cairo_paint(cairo.get());
+// A sheet's tiles are this part of their canvas's size, under a strip this
+// many pixels high naming the frame, in rows of this many, this far apart.
+constexpr double kTileScale = 0.5;
+constexpr int kLabelPixels = 24;
+constexpr int kTilesPerRow = 4;
+constexpr int kTileGap = 4;
+// Wide enough for the label, however small the canvas.
+constexpr int kLeastTileWidth = 120;
 
-  Painter painter(cairo.get());
+// Cairo and fontconfig keep font caches for the process's life; they are
+// let go after the surface and context, declared after this, are gone, so
+// leak checkers see none.
+struct ReleaseFontCaches {
+  ~ReleaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
+// The frame's canvas, backdrop and calls, at the context's origin and scale.
+void paintFrame(cairo_t* cairo, const canvas::RecordedFrame& frame) {
+  cairo_set_source_rgb(cairo, kBackdrop[0], kBackdrop[1], kBackdrop[2]);
+  cairo_rectangle(cairo, 0, 0, frame.canvas.width, frame.canvas.height);
+  cairo_fill(cairo);
+  Painter painter(cairo);
   for (const canvas::FrameEntry& entry : frame.entries) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
   }
-  if (const cairo_status_t drawing = cairo_status(cairo.get()); drawing != CAIRO_STATUS_SUCCESS) {
+}
+
+void writePicture(cairo_t* cairo, cairo_surface_t* surface, const std::string& path) {
+  if (const cairo_status_t drawing = cairo_status(cairo); drawing != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(shownName(path) +
                              ": cannot draw the picture: " + cairo_status_to_string(drawing));
   }
-  cairo_surface_flush(surface.get());
-  const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+  cairo_surface_flush(surface);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   if (status != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(shownName(path) +
                              ": cannot write the picture: " + cairo_status_to_string(status));
   }
+}
+
+}  // namespace
+
+void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
+  const ReleaseFontCaches releaseFontCaches;
+  Surface surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.canvas.width, frame.canvas.height),
+      cairo_surface_destroy);
+  Context cairo(cairo_create(surface.get()), cairo_destroy);
+  paintFrame(cairo.get(), frame);
+  writePicture(cairo.get(), surface.get(), path);
+}
+
+void renderSheet(const std::vector<SheetTile>& tiles, const std::string& path) {
+  // Every frame of a run has the same canvas.
+  const canvas::CanvasSize canvas = tiles.empty() ? canvas::CanvasSize{} : tiles[0].drawn.canvas;
+  const int tileWidth =
+      std::max(kLeastTileWidth, static_cast<int>(std::ceil(canvas.width * kTileScale)));
+  const int tileHeight = std::max(1, static_cast<int>(std::ceil(canvas.height * kTileScale)));
+  const int count = std::max(1, static_cast<int>(tiles.size()));
+  const int columns = std::min(count, kTilesPerRow);
+  const int rows = (count + kTilesPerRow - 1) / kTilesPerRow;
+  const int cellWidth = tileWidth + kTileGap;
+  const int cellHeight = kLabelPixels + tileHeight + kTileGap;
+
+  const ReleaseFontCaches releaseFontCaches;
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cellWidth - kTileGap,
+                                             rows * cellHeight - kTileGap),
+                  cairo_surface_destroy);
+  Context owned(cairo_create(surface.get()), cairo_destroy);
+  cairo_t* cairo = owned.get();
+  cairo_set_source_rgb(cairo, 0.1, 0.1, 0.1);
+  cairo_paint(cairo);
+  cairo_select_font_face(cairo, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const double x = static_cast<double>(static_cast<int>(i) % kTilesPerRow * cellWidth);
+    const double y = static_cast<double>(static_cast<int>(i) / kTilesPerRow * cellHeight);
+    cairo_save(cairo);
+    cairo_set_source_rgb(cairo, 0.9, 0.9, 0.9);
+    cairo_set_font_size(cairo, kLabelPixels * 0.7);
+    cairo_move_to(cairo, x + 4, y + kLabelPixels * 0.75);
+    cairo_show_text(cairo, ("frame " + std::to_string(tiles[i].frame)).c_str());
+    cairo_rectangle(cairo, x, y + kLabelPixels, tileWidth, tileHeight);
+    cairo_clip(cairo);
+    cairo_translate(cairo, x, y + kLabelPixels);
+    cairo_scale(cairo, kTileScale, kTileScale);
+    paintFrame(cairo, tiles[i].drawn);
+    cairo_restore(cairo);
+  }
+  writePicture(cairo, surface.get(), path);
 }
 
 bool writesPictures() { return true; }

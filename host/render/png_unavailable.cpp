@@ -11,6 +11,11 @@ void renderPng(const canvas::RecordedFrame&, const std::string& path) {
                            ": this build writes no pictures (--png is Linux-only)");
 }
 
+void renderSheet(const std::vector<SheetTile>&, const std::string& path) {
+  throw std::runtime_error(shownName(path) +
+                           ": this build writes no pictures (--sheet is Linux-only)");
+}
+
 bool writesPictures() { return false; }
 
 }  // namespace quillmark::host

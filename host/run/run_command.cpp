@@ -14,6 +14,7 @@
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
 #include "host/platform/platform.h"
+#include "host/render/contact_sheet.h"
 #include "host/render/png_renderer.h"
 #include "host/render/trace_writer.h"
 #include "host/session/crash_reporter.h"
@@ -80,6 +81,17 @@ class TraceOutput {
   std::optional<TraceWriter> writer_;  // over stream_ or standard output; goes first
 };
 
+// The line that names the frames a full sheet leaves out.
+std::string sheetLeftOutNote(const std::string& path, const ContactSheet& sheet) {
+  std::string frames;
+  for (const std::uint64_t frame : sheet.leftOut()) {
+    frames += (frames.empty() ? "" : ", ") + std::to_string(frame);
+  }
+  return "quillmark-host: " + shownName(path) + ": the sheet shows the first " +
+         std::to_string(kMostSheetTiles) +
+         " frames where the drawing changed; it also changed in frame(s) " + frames + "\n";
+}
+
 }  // namespace
 
 int run(const RunOptions& options) {
@@ -92,6 +104,7 @@ int run(const RunOptions& options) {
   beforeEndingSignal(&removePendingFiles);
   if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
   if (options.pngPath) checkOutputPath(*options.pngPath);
+  if (options.sheetPath) checkOutputPath(*options.sheetPath);
   const scene::ReplayScene scene =
       options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
 
@@ -101,6 +114,8 @@ int run(const RunOptions& options) {
   LoadedModule module(options.plugin);
   std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
+  std::optional<ContactSheet> sheet;
+  if (options.sheetPath) sheet.emplace();
   {
     // The scene as it stands, from frame 1 on; the timeline's entries are
     // applied as their frames come, in order.
@@ -132,6 +147,7 @@ int run(const RunOptions& options) {
                           describeCurrentException());
       }
       if (trace) trace->writer().writeFrame(k, last, options.withCalls);
+      if (sheet) sheet->offer(k + 1, last);
     }
     session.end();
   }
@@ -143,12 +159,18 @@ int run(const RunOptions& options) {
                              "module is left loaded and nothing is written");
   }
 
-  if (!options.tracePath && !options.pngPath)
+  if (!options.tracePath && !options.pngPath && !options.sheetPath)
     writeTraceFrame(out, frames - 1, last, options.withCalls);
   if (options.pngPath) {
     ReplacedFile picture(*options.pngPath);
     renderPng(last, picture.path());
     picture.commit();
+  }
+  if (sheet) {
+    ReplacedFile picture(*options.sheetPath);
+    renderSheet(sheet->tiles(), picture.path());
+    picture.commit();
+    if (!sheet->leftOut().empty()) std::cerr << sheetLeftOutNote(*options.sheetPath, *sheet);
   }
   if (trace) trace->finish();
   finishStandardOutput();

@@ -17,6 +17,7 @@ struct RunOptions {
   std::optional<std::string> tracePath;  // "-": standard output
   bool withCalls = false;                // queries in the trace too
   std::optional<std::string> pngPath;    // the last frame as a picture
+  std::optional<std::string> sheetPath;  // the frames where the drawing changed, one picture
 };
 
 // A module that left a thread running after it was taken down. It stays

@@ -19,6 +19,7 @@ struct RunCommandLine {
   std::string frames;  // empty: as the scene's timeline says
   std::string tracePath;
   std::string pngPath;
+  std::string sheetPath;
   bool withCalls = false;
   bool framesGiven = false;
 
@@ -29,6 +30,7 @@ struct RunCommandLine {
     if (framesGiven) options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
     if (!tracePath.empty()) options.tracePath = tracePath;
     if (!pngPath.empty()) options.pngPath = pngPath;
+    if (!sheetPath.empty()) options.sheetPath = sheetPath;
     options.withCalls = withCalls;
     return run(options);
   }
@@ -40,8 +42,8 @@ Command addRunCommand(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
       "run",
       "Loads the module, draws N frames of the scene and writes the draw trace as JSON Lines. "
-      "Without --trace and --png it prints the last frame's trace. Output files are written "
-      "whole or not at all: a failed run leaves them as they were.");
+      "Without --trace, --png and --sheet it prints the last frame's trace. Output files are "
+      "written whole or not at all: a failed run leaves them as they were.");
   const auto given = std::make_shared<RunCommandLine>();
   given->plugin.addTo(*command);
   command
@@ -66,6 +68,13 @@ Command addRunCommand(CLI::App& program) {
                    writesPictures()
                        ? "Writes the last frame as a picture"
                        : "Writes the last frame as a picture (not in this Windows build)")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  command
+      ->add_option("--sheet", given->sheetPath,
+                   std::string("Writes one picture of the frames where the drawing changed, each "
+                               "labelled with its frame number") +
+                       (writesPictures() ? "" : " (not in this Windows build)"))
       ->type_name("FILE")
       ->check(notAnOption());
   return {command, [given, frames] {

@@ -1,4 +1,4 @@
-// The picture `run --png` writes, decoded and looked at as a person would:
+// The pictures `run --png` and `run --sheet` write, decoded and looked at as a person would:
 // its size, the backdrop, the panel darkened once for every time it was
 // drawn, and text on each of the panel's rows. Fonts may differ from machine
 // to machine, so text is found by its light pixels, not compared exactly.
@@ -117,6 +117,68 @@ TEST(HostPicture, ANameThatIsNotUtf8StillShowsEveryRow) {
   for (int row = 200; row <= 340; row += 20) {
     EXPECT_GT(picture.lightPixels(15, row, 255, row + 20), 20) << "no text in row " << row;
   }
+}
+
+// The contact sheet of a replay where the camera switches to Bo (frame 2),
+// Bo's car is demolished (frame 3) and the replay ends (frame 4): one tile a
+// frame, as each changes the drawing, at half the canvas's size under a
+// strip naming the frame.
+TEST(HostPicture, ContactSheetShowsEachFrameWhereTheDrawingChanged) {
+  const std::string path = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/timeline-sheet.png";
+  std::remove(path.c_str());
+  const ProgramRun run = runHost(
+      {"run", "--scene", std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens/timeline.scene.json",
+       "--frames", "7", "--sheet", path});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out, "");  // a picture, so no trace
+  EXPECT_EQ(run.err, "");  // every changed frame has its tile
+  const Picture sheet(path);
+  ASSERT_TRUE(sheet.readable());
+  constexpr int kLabel = 24, kGap = 4, kTileWidth = 960, kTileHeight = 540;
+  EXPECT_EQ(sheet.width(), 4 * (kTileWidth + kGap) - kGap);
+  EXPECT_EQ(sheet.height(), kLabel + kTileHeight);
+
+  auto tileX = [&](int tile) { return tile * (kTileWidth + kGap); };
+  const Rgb backdrop = sheet.at(tileX(0) + 600, kLabel + 400);
+  for (int tile = 0; tile < 4; ++tile) {
+    SCOPED_TRACE("tile " + std::to_string(tile));
+    EXPECT_GT(sheet.lightPixels(tileX(tile), 0, tileX(tile) + 120, kLabel), 30) << "no label";
+    // The panel's text at half size: rows from y 100 to 170, x 7 to 120.
+    const int text = sheet.lightPixels(tileX(tile), kLabel + 95, tileX(tile) + 128, kLabel + 175);
+    if (tile < 3) {
+      EXPECT_GT(text, 100);
+    } else {
+      EXPECT_EQ(text, 0);  // the replay has ended
+    }
+  }
+  // Two panels, one over another, darken more than one.
+  const Rgb two = sheet.at(tileX(1) + 125, kLabel + 97);
+  const Rgb one = sheet.at(tileX(2) + 125, kLabel + 97);
+  EXPECT_LT(two.blue, one.blue);
+  EXPECT_LT(one.blue, backdrop.blue);
+  expectNear(sheet.at(tileX(3) + 125, kLabel + 97), backdrop);
+}
+
+// Past the sheet's 16 tiles, the frames left out are named on standard
+// error, and the run still succeeds.
+TEST(HostPicture, ContactSheetNamesTheFramesItHasNoRoomFor) {
+  std::string timeline;
+  for (int frame = 2; frame <= 20; ++frame) {
+    timeline += std::string(frame == 2 ? "" : ", ") + R"({"frame": )" + std::to_string(frame) +
+                R"(, "camera": {"view_target": ")" + (frame % 2 == 0 ? "bea" : "ada") + R"("}})";
+  }
+  const std::string scene = scratchFile("twenty-turns.json", R"({"timeline": [)" + timeline + "]}");
+  const std::string path = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/twenty-turns.png";
+  std::remove(path.c_str());
+  const ProgramRun run = runHost({"run", "--scene", scene, "--sheet", path});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "quillmark-host: " + path +
+                         ": the sheet shows the first 16 frames where the drawing changed; it "
+                         "also changed in frame(s) 17, 18, 19, 20\n");
+  const Picture sheet(path);
+  ASSERT_TRUE(sheet.readable());
+  EXPECT_EQ(sheet.width(), 4 * 964 - 4);
+  EXPECT_EQ(sheet.height(), 4 * (24 + 540 + 4) - 4);
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ void expectSameCamera(const std::optional<pluginsdk::host::Camera>& written,
                       const std::optional<pluginsdk::host::Camera>& read,
                       const Renumbering& present, const std::string& where) {
   ASSERT_EQ(written.has_value(), read.has_value()) << where;
-  if (written) EXPECT_EQ(readBackAs(present, written->viewTarget), read->viewTarget) << where;
+  if (written) {
+    EXPECT_EQ(readBackAs(present, written->viewTarget), read->viewTarget) << where;
+  }
 }
 
 void expectSameEvent(const std::optional<pluginsdk::host::ReplayEvent>& writtenEvent,
