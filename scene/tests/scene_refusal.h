@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace quillmark::scene {
@@ -12,6 +13,7 @@ struct Refusal {
   const char* name;  // the case's name in the test's
   const char* text;
   const char* says;  // all of the line after "test.json: "
+  friend void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 };
 
 // The reader's error line for `text`, or "(read without error)".
