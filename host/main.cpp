@@ -11,6 +11,7 @@
 
 #include "host/command_line/command_line.h"
 #include "host/info/info_command.h"
+#include "host/output/output_error.h"
 #include "host/platform/platform.h"
 #include "host/run/run_command.h"
 #include "host/run/run_command_line.h"
@@ -61,12 +62,16 @@ int main(int argc, char** argv) {
   // Traces and reports are the same bytes on every platform.
   platform::setBinaryMode(1);
   platform::endQuietlyWhenReaderStops();
+  platform::failWritesPastSizeLimit();
   try {
     return runCommandLine(argc, argv);
   } catch (const quillmark::scene::SceneError& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
     return kBadInput;
   } catch (const ModuleError& error) {
+    std::cerr << "quillmark-host: " << error.what() << "\n";
+    return kBadInput;
+  } catch (const OutputRefused& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
     return kBadInput;
   } catch (const ModuleStillRunning& error) {

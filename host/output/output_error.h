@@ -10,4 +10,12 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An output named on the command line that cannot be one (a folder that is
+// missing or unwritable, an input's own file, another output's file): bad
+// input, found before anything runs.
+class OutputRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 }  // namespace quillmark::host

@@ -16,6 +16,10 @@ namespace quillmark::host {
 // same stream.
 std::ostream& takeStandardOutput();
 
+// The descriptor standard output's stream writes to: 1 until it is taken,
+// then the copy of it the taken stream keeps.
+int standardOutputDescriptor();
+
 // Flushes standard output (the stream takeStandardOutput returned, if it was
 // taken); throws OutputError naming it and the system's reason when anything
 // written to it was lost (a full disk, a closed stream).

@@ -161,6 +161,59 @@ bool sendStandardOutputToStandardError() {
   return true;
 }
 
+namespace {
+
+std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
+    return std::nullopt;
+  FileIdentity identity;
+  identity.device = information.dwVolumeSerialNumber;
+  identity.file =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return identity;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  // Opened for neither reading nor writing, a folder too, sharing all.
+  HANDLE handle =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = identityOfHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> descriptorIdentity(int descriptor) {
+  return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+}
+
+std::optional<int> namedDescriptor(const std::string&) { return std::nullopt; }
+
+int openForWriting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
+
+int createUnnamedFile(const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+bool nameUnnamedFile(int, const std::string&) {
+  errno = ENOTSUP;
+  return false;
+}
+
+// A new file gets the folder's inherited access list, as the replaced one
+// had; the read-only attribute, Windows' one permission bit, refuses the
+// replacement instead.
+void copyPermissions(int, const std::string&) {}
+
+bool flushToDisk(int descriptor) { return _commit(descriptor) == 0; }
+
+void failWritesPastSizeLimit() {}
+
 void removeFile(const char* path) noexcept { _unlink(path); }
 
 void writeStandardError(const char* text) noexcept {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "canvas/shown_text.h"
-#include "host/output/shown_name.h"
 
 namespace quillmark::host {
 
@@ -26,7 +26,7 @@ constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
 // are state that later calls use, as on the game's canvas.
 class Painter {
  public:
-  explicit Painter(cairo_t* cairo) : cairo_(cairo) {
+  Painter(cairo_t* cairo, PictureSkips& skips) : cairo_(cairo), skips_(&skips) {
     cairo_select_font_face(cairo_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
   }
@@ -47,6 +47,18 @@ class Painter {
     cairo_fill(cairo_);
   }
   void operator()(const canvas::DrawString& op) {
+    // A scale of 0 makes Cairo's matrix singular, and NaN or infinity
+    // poisons it: either puts the whole context in an error state.
+    if (!std::isfinite(op.scaleX) || !std::isfinite(op.scaleY) || op.scaleX == 0 ||
+        op.scaleY == 0) {
+      if (skips_->count++ == 0) {
+        // Its text left out: the note is one line, whatever the text holds.
+        std::ostringstream call;
+        call << "DrawString at scale " << op.scaleX << " by " << op.scaleY;
+        skips_->first = call.str();
+      }
+      return;
+    }
     // Cairo stops at a NUL, and text that is not UTF-8 puts its context in
     // an error state that silently drops everything drawn after it.
     const std::string text = canvas::drawableText(op.text);
@@ -70,6 +82,7 @@ class Painter {
 
  private:
   cairo_t* cairo_;
+  PictureSkips* skips_;
   double red_ = 1, green_ = 1, blue_ = 1, alpha_ = 1;
   double x_ = 0, y_ = 0;
 };
@@ -97,42 +110,54 @@ struct ReleaseFontCaches {
 };
 
 // The frame's canvas, backdrop and calls, at the context's origin and scale.
-void paintFrame(cairo_t* cairo, const canvas::RecordedFrame& frame) {
+// Counts in `skips` the calls it leaves out.
+void paintFrame(cairo_t* cairo, const canvas::RecordedFrame& frame, PictureSkips& skips) {
   cairo_set_source_rgb(cairo, kBackdrop[0], kBackdrop[1], kBackdrop[2]);
   cairo_rectangle(cairo, 0, 0, frame.canvas.width, frame.canvas.height);
   cairo_fill(cairo);
-  Painter painter(cairo);
+  Painter painter(cairo, skips);
   for (const canvas::FrameEntry& entry : frame.entries) {
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
   }
 }
 
-void writePicture(cairo_t* cairo, cairo_surface_t* surface, const std::string& path) {
+// Into the stream, whose owner knows the file and the system's reason should
+// a write fail; Cairo's own file writing knows neither.
+void writePicture(cairo_t* cairo, cairo_surface_t* surface, std::ostream& out) {
   if (const cairo_status_t drawing = cairo_status(cairo); drawing != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(shownName(path) +
-                             ": cannot draw the picture: " + cairo_status_to_string(drawing));
+    throw std::runtime_error(std::string("cannot draw the picture: ") +
+                             cairo_status_to_string(drawing));
   }
   cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  const cairo_status_t status = cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::ostream*>(closure)->write(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(shownName(path) +
-                             ": cannot write the picture: " + cairo_status_to_string(status));
+    throw std::runtime_error(std::string("cannot encode the picture: ") +
+                             cairo_status_to_string(status));
   }
 }
 
 }  // namespace
 
-void renderPng(const canvas::RecordedFrame& frame, const std::string& path) {
+PictureSkips renderPng(const canvas::RecordedFrame& frame, std::ostream& out) {
+  PictureSkips skips;
   const ReleaseFontCaches releaseFontCaches;
   Surface surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.canvas.width, frame.canvas.height),
       cairo_surface_destroy);
   Context cairo(cairo_create(surface.get()), cairo_destroy);
-  paintFrame(cairo.get(), frame);
-  writePicture(cairo.get(), surface.get(), path);
+  paintFrame(cairo.get(), frame, skips);
+  writePicture(cairo.get(), surface.get(), out);
+  return skips;
 }
 
-void renderSheet(const std::vector<SheetTile>& tiles, const std::string& path) {
+PictureSkips renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out) {
+  PictureSkips skips;
   // Every frame of a run has the same canvas.
   const canvas::CanvasSize canvas = tiles.empty() ? canvas::CanvasSize{} : tiles[0].drawn.canvas;
   const int tileWidth =
@@ -165,10 +190,11 @@ void renderSheet(const std::vector<SheetTile>& tiles, const std::string& path) {
     cairo_clip(cairo);
     cairo_translate(cairo, x, y + kLabelPixels);
     cairo_scale(cairo, kTileScale, kTileScale);
-    paintFrame(cairo, tiles[i].drawn);
+    paintFrame(cairo, tiles[i].drawn, skips);
     cairo_restore(cairo);
   }
-  writePicture(cairo, surface.get(), path);
+  writePicture(cairo, surface.get(), out);
+  return skips;
 }
 
 bool writesPictures() { return true; }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "host/output/ending_signals.h"
+#include "host/output/output_files.h"
+#include "host/output/pending_files.h"
 #include "host/output/progress_line.h"
-#include "host/output/replaced_file.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
 #include "host/platform/platform.h"
@@ -50,37 +50,6 @@ class FrameProgress {
   ProgressLine line_;
 };
 
-// The trace's destination: a file that replaces its target only whole, or
-// standard output.
-class TraceOutput {
- public:
-  explicit TraceOutput(const std::string& path) {
-    if (path == "-") {
-      writer_.emplace(takeStandardOutput());
-      return;
-    }
-    file_.emplace(path);
-    stream_.open(file_->path(), std::ios::binary | std::ios::trunc);
-    if (!stream_) throw OutputError(shownName(path) + ": cannot write the trace");
-    writer_.emplace(stream_);
-  }
-  TraceWriter& writer() { return *writer_; }
-  void finish() {
-    writer_->flush();
-    if (!file_) return;
-    stream_.flush();
-    stream_.close();
-    if (!stream_)
-      throw OutputError(shownName(file_->target()) + ": could not write the whole trace");
-    file_->commit();
-  }
-
- private:
-  std::optional<ReplacedFile> file_;
-  std::ofstream stream_;
-  std::optional<TraceWriter> writer_;  // over stream_ or standard output; goes first
-};
-
 // The line that names the frames a full sheet leaves out.
 std::string sheetLeftOutNote(const std::string& path, const ContactSheet& sheet) {
   std::string frames;
@@ -102,9 +71,17 @@ int run(const RunOptions& options) {
   // file beside the user's.
   setCrashCleanup(&removePendingFiles);
   beforeEndingSignal(&removePendingFiles);
-  if (options.tracePath && *options.tracePath != "-") checkOutputPath(*options.tracePath);
-  if (options.pngPath) checkOutputPath(*options.pngPath);
-  if (options.sheetPath) checkOutputPath(*options.sheetPath);
+  // Every output resolved, and checked against the inputs and each other,
+  // before anything is read or loaded: a run cannot end by writing over
+  // what it read, nor fail on an output only after it has run.
+  OutputFiles outputs;
+  std::optional<TraceWriter> trace;
+  if (options.tracePath) trace.emplace(outputs.add("--trace", *options.tracePath));
+  std::ostream* picture = options.pngPath ? &outputs.add("--png", *options.pngPath) : nullptr;
+  std::ostream* sheetFile =
+      options.sheetPath ? &outputs.add("--sheet", *options.sheetPath) : nullptr;
+  outputs.refuseInput("--plugin", options.plugin);
+  if (options.sceneFile) outputs.refuseInput("--scene", *options.sceneFile);
   const scene::ReplayScene scene =
       options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
 
@@ -112,7 +89,6 @@ int run(const RunOptions& options) {
 
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(options.plugin);
-  std::optional<TraceOutput> trace;
   canvas::RecordedFrame last;
   std::optional<ContactSheet> sheet;
   if (options.sheetPath) sheet.emplace();
@@ -126,9 +102,6 @@ int run(const RunOptions& options) {
     // Nothing here reads the call log, nor the queries unless asked to.
     session.keepCallLog(false);
     session.recordQueries(options.withCalls);
-    // Opened only now that the scene is read and the module loaded, so that
-    // neither can cost the user an existing file.
-    if (options.tracePath) trace.emplace(*options.tracePath);
     FrameProgress progress(frames);
     for (std::uint64_t k = 0; k < frames; ++k) {
       progress.at(k);
@@ -146,7 +119,7 @@ int run(const RunOptions& options) {
         throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
                           describeCurrentException());
       }
-      if (trace) trace->writer().writeFrame(k, last, options.withCalls);
+      if (trace) trace->writeFrame(k, last, options.withCalls);
       if (sheet) sheet->offer(k + 1, last);
     }
     session.end();
@@ -161,18 +134,26 @@ int run(const RunOptions& options) {
 
   if (!options.tracePath && !options.pngPath && !options.sheetPath)
     writeTraceFrame(out, frames - 1, last, options.withCalls);
-  if (options.pngPath) {
-    ReplacedFile picture(*options.pngPath);
-    renderPng(last, picture.path());
-    picture.commit();
-  }
+  // The pictures leave out what they cannot draw, saying so; what cannot be
+  // made of them at all fails the run, naming the file.
+  const auto draw = [](const std::string& path, auto render) {
+    try {
+      const PictureSkips skips = render();
+      if (skips.count > 0) {
+        std::cerr << "quillmark-host: " << shownName(path) << ": the picture leaves out "
+                  << skips.count << " call(s) it cannot draw, the first " << skips.first << "\n";
+      }
+    } catch (const std::runtime_error& error) {
+      throw OutputError(shownName(path) + ": " + error.what());
+    }
+  };
+  if (picture) draw(*options.pngPath, [&] { return renderPng(last, *picture); });
   if (sheet) {
-    ReplacedFile picture(*options.sheetPath);
-    renderSheet(sheet->tiles(), picture.path());
-    picture.commit();
+    draw(*options.sheetPath, [&] { return renderSheet(sheet->tiles(), *sheetFile); });
     if (!sheet->leftOut().empty()) std::cerr << sheetLeftOutNote(*options.sheetPath, *sheet);
   }
-  if (trace) trace->finish();
+  if (trace) trace->flush();
+  outputs.commit();
   finishStandardOutput();
   return 0;
 }

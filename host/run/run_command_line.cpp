@@ -1,6 +1,7 @@
 #include "host/run/run_command_line.h"
 
 #include <memory>
+#include <utility>
 
 #include "host/render/png_renderer.h"
 #include "host/run/run_command.h"
@@ -29,6 +30,12 @@ struct RunCommandLine {
     if (!sceneFile.empty()) options.sceneFile = sceneFile;
     if (framesGiven) options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
     if (!tracePath.empty()) options.tracePath = tracePath;
+    // Refused before anything runs where this build draws no pictures.
+    for (const auto& [option, path] :
+         {std::pair{"--png", &pngPath}, std::pair{"--sheet", &sheetPath}}) {
+      if (!path->empty() && !writesPictures())
+        throw UsageError(std::string(option) + ": this build writes no pictures");
+    }
     if (!pngPath.empty()) options.pngPath = pngPath;
     if (!sheetPath.empty()) options.sheetPath = sheetPath;
     options.withCalls = withCalls;

@@ -1,10 +1,10 @@
 #include "host/session/scene_file.h"
 
-#include <fstream>
 #include <new>
 #include <string>
 
-#include "host/output/replaced_file.h"
+#include "host/output/output_files.h"
+#include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
 #include "host/session/input_file.h"
 #include "scene/scene_reader.h"
@@ -46,11 +46,8 @@ scene::ReplayScene readSceneFile(const std::filesystem::path& path) {
 
 void writeSceneFile(const scene::ReplayScene& replay, const std::filesystem::path& path) {
   const std::string text = scene::sceneText(replay);
-  ReplacedFile file(path.string());
-  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw OutputError(shownName(path.string()) + ": cannot write the scene file");
+  OutputFiles file;
+  file.add("scene file", path.string()) << text;
   file.commit();
 }
 

@@ -16,8 +16,8 @@ namespace quillmark::host {
 // scene::SceneError.
 scene::ReplayScene readSceneFile(const std::filesystem::path& path);
 
-// Writes the scene's text to `path` whole or not at all (a ReplacedFile).
-// Throws OutputError naming the file.
+// Writes the scene's text to `path` whole or not at all (an OutputFiles).
+// Throws OutputRefused or OutputError naming the file.
 void writeSceneFile(const scene::ReplayScene& replay, const std::filesystem::path& path);
 
 }  // namespace quillmark::host

@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "canvas/recorded_frame.h"
+#include "host/render/png_renderer.h"
 #include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
@@ -179,6 +182,27 @@ TEST(HostPicture, ContactSheetNamesTheFramesItHasNoRoomFor) {
   ASSERT_TRUE(sheet.readable());
   EXPECT_EQ(sheet.width(), 4 * 964 - 4);
   EXPECT_EQ(sheet.height(), 4 * (24 + 540 + 4) - 4);
+}
+
+// A call the picture cannot draw, which the trace records as given, is left
+// out and counted; what comes after it is still drawn.
+TEST(PngPicture, LeavesOutTextItCannotDrawAndDrawsTheRest) {
+  canvas::FrameRecorder recorder(canvas::CanvasSize{64, 32});
+  recorder.DrawString("text", 0, 1, false, false);
+  recorder.DrawString("text", std::nanf(""), 1, false, false);
+  recorder.DrawString("text", 1, HUGE_VALF, false, false);
+  recorder.DrawString("text", 1, -0.0f, false, false);
+  recorder.SetColor(255, 255, 255, 255);
+  recorder.DrawRect({0, 0}, {64, 32});
+  const canvas::RecordedFrame frame = recorder.take();
+  std::ostringstream png;
+  const PictureSkips skips = renderPng(frame, png);
+  EXPECT_EQ(skips.count, 4u);
+  EXPECT_EQ(skips.first, "DrawString at scale 0 by 1");
+  const std::string path = scratchFile("skips.png", png.str());
+  const Picture picture(path);
+  ASSERT_TRUE(picture.readable());
+  EXPECT_EQ(picture.lightPixels(0, 0, 64, 32), 64 * 32);  // the rectangle after them
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "host/render/png_renderer.h"
 #include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
@@ -333,8 +334,11 @@ void runCase(const std::string& name, const Json& program) {
       kept[path] = std::string("an earlier ") + file + "\n";
       std::ofstream(path, std::ios::binary) << kept[path];
     }
-    for (const char* argument : {"--trace", "/trace.jsonl", "--png", "/picture.png"})
-      start.arguments.push_back(argument[0] == '/' ? outputs + argument : argument);
+    start.arguments.insert(start.arguments.end(), {"--trace", outputs + "/trace.jsonl"});
+    // --png only where the build draws pictures: elsewhere it is refused
+    // before anything runs.
+    if (writesPictures())
+      start.arguments.insert(start.arguments.end(), {"--png", outputs + "/picture.png"});
   }
   if (program.contains("stdin")) start.input = contents(program["stdin"], words);
   start.shell = program.value("shell", "");

@@ -90,8 +90,7 @@ TEST(SceneWriter, WritesAFileWholeAndSaysWhenItCannot) {
   writeSceneFile(defaultScene(), path);
   expectSameScene(defaultScene(), readSceneFile(path), "file");
   for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
-    EXPECT_EQ(entry.path().string().find(path.string() + ".tmp-"), std::string::npos)
-        << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind(".quillmark-", 0), 0u) << entry.path();
   const std::filesystem::path nowhere = QUILLMARK_TEST_SCRATCH_DIR "/no/such/folder/x.json";
   try {
     writeSceneFile(defaultScene(), nowhere);

@@ -3,23 +3,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/output/replaced_file.h"
+#include "host/output/output_files.h"
 #include "host/output/shown_name.h"
 #include "host/render/png_renderer.h"
-#include "host/session/scene_file.h"
+#include "scene/scene_writer.h"
 
 namespace quillmark::host {
-
-namespace {
-
-// The picture, whole or not at all.
-void writePicture(const canvas::RecordedFrame& frame, const std::filesystem::path& path) {
-  ReplacedFile picture(path.string());
-  renderPng(frame, picture.path());
-  picture.commit();
-}
-
-}  // namespace
 
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
                                const scene::ReplayScene& scene,
@@ -30,18 +19,19 @@ FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::s
   if (error)
     throw std::runtime_error(shownName(folder.string()) +
                              ": cannot make the folder: " + error.message());
+  // The scene and its pictures together, or none of them.
+  OutputFiles outputs;
   FailureFiles files;
-  const std::filesystem::path scenePath = folder / (stem + ".scene.json");
-  writeSceneFile(scene, scenePath);
-  files.sceneFile = scenePath.string();
+  files.sceneFile = (folder / (stem + ".scene.json")).string();
+  outputs.add("the scene", files.sceneFile) << scene::sceneText(scene);
   if (writesPictures()) {
     for (const auto& [frame, suffix] :
          {std::pair{&expected, ".expected.png"}, std::pair{&drawn, ".drawn.png"}}) {
-      const std::filesystem::path picture = folder / (stem + suffix);
-      writePicture(*frame, picture);
-      files.pictures.push_back(picture.string());
+      files.pictures.push_back((folder / (stem + suffix)).string());
+      renderPng(*frame, outputs.add("a picture", files.pictures.back()));
     }
   }
+  outputs.commit();
   return files;
 }
 

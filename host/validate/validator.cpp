@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/output/output_files.h"
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
 #include "host/platform/platform.h"
@@ -119,6 +120,8 @@ int validate(const ValidateOptions& given) {
   checkModuleFile(given.plugin);
   ValidateOptions options = given;
   if (options.failureFolder.empty()) options.failureFolder = defaultFailureFolder();
+  // Found now rather than when a check fails, after a long run.
+  checkOutputFolder(options.failureFolder);
   std::vector<const Check*> chosen;
   for (const Check& check : allChecks()) {
     const bool skipped =

@@ -1,0 +1,30 @@
+// A stream buffer over a file descriptor, written out on every flush, which
+// remembers the system's reason when a write fails: standard output and the
+// output files write through it, so a lost write is told with its reason.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <streambuf>
+#include <vector>
+
+namespace quillmark::host {
+
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd, std::size_t size = 4096);
+
+  // The reason (an errno value) the first failed write gave, if any failed.
+  std::optional<int> failure() const { return failure_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  int fd_;
+  std::optional<int> failure_;
+  std::vector<char> buffer_;
+};
+
+}  // namespace quillmark::host
