@@ -33,13 +33,6 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What a file is to the user: its kind, bytes and permission bits.
 struct Seen {
   std::string kind;
@@ -89,7 +82,7 @@ class UsersFolder {
       file.kind = fs::is_symlink(status)     ? "link to " + fs::read_symlink(entry.path()).string()
                   : fs::is_directory(status) ? "folder"
                                              : "file";
-      if (file.kind == "file") file.bytes = bytesOf(entry.path());
+      if (file.kind == "file") file.bytes = fileBytes(entry.path().string());
       file.mode = static_cast<unsigned>(status.permissions()) & 07777;
       files[entry.path().filename().string()] = file;
     }
@@ -259,7 +252,7 @@ TEST_P(HostRunOutputThroughDescriptor, WritesWhereTheCallerSentIt) {
   const ProgramRun run = runHostIn("{command} " + redirection, through.arguments);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::string trace =
-      std::string(through.file).empty() ? run.err : bytesOf(folder.at(through.file));
+      std::string(through.file).empty() ? run.err : fileBytes(folder.at(through.file));
   EXPECT_THAT(trace, ::testing::StartsWith("[\"Frame\",0]\n"));
   EXPECT_EQ(lines(trace).size(), 121u);
   EXPECT_EQ(fs::is_symlink("/dev/stdout"), wasLink);

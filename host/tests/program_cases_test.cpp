@@ -107,11 +107,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 // "until": size}, where {i} counts the repeats from 1), or
 // {"copy": file, "size"/"size_less": n, "size_fraction": [a, b],
 // "set_byte": [at, value]}.
-std::string contents(const Json& spec, const Words& words) {
-  if (spec.is_string()) return words(spec.get<std::string>());
-  if (spec.is_array()) {
+std::string contents(const Json& given, const Words& words) {
+  if (given.is_string()) return words(given.get<std::string>());
+  if (given.is_array()) {
     std::string text;
-    for (const Json& piece : spec) {
+    for (const Json& piece : given) {
       if (!piece.is_object()) {
         text += contents(piece, words);
         continue;
@@ -129,41 +129,41 @@ std::string contents(const Json& spec, const Words& words) {
     }
     return text;
   }
-  if (spec.contains("json")) return spec["json"].dump();
-  std::string bytes = fileBytes(words(spec.at("copy").get<std::string>()));
-  if (bytes.empty()) throw std::runtime_error("nothing to copy in " + spec.dump());
+  if (given.contains("json")) return given["json"].dump();
+  std::string bytes = fileBytes(words(given.at("copy").get<std::string>()));
+  if (bytes.empty()) throw std::runtime_error("nothing to copy in " + given.dump());
   std::size_t size = bytes.size();
-  if (spec.contains("size")) size = spec["size"].get<std::size_t>();
-  if (spec.contains("size_less")) size -= spec["size_less"].get<std::size_t>();
-  if (spec.contains("size_fraction"))
-    size = size * spec["size_fraction"][0].get<std::size_t>() /
-           spec["size_fraction"][1].get<std::size_t>();
+  if (given.contains("size")) size = given["size"].get<std::size_t>();
+  if (given.contains("size_less")) size -= given["size_less"].get<std::size_t>();
+  if (given.contains("size_fraction"))
+    size = size * given["size_fraction"][0].get<std::size_t>() /
+           given["size_fraction"][1].get<std::size_t>();
   bytes.resize(size);
-  if (spec.contains("set_byte"))
-    bytes.at(spec["set_byte"][0].get<std::size_t>()) =
-        static_cast<char>(spec["set_byte"][1].get<int>());
+  if (given.contains("set_byte"))
+    bytes.at(given["set_byte"][0].get<std::size_t>()) =
+        static_cast<char>(given["set_byte"][1].get<int>());
   return bytes;
 }
 
 // Makes a file a case asks for before the run; returns whether it is a
 // plain file, whose bytes the run must then leave as they are.
-bool make(const std::string& path, const Json& spec, const Words& words) {
+bool make(const std::string& path, const Json& given, const Words& words) {
   fs::create_directories(fs::path(path).parent_path());
-  if (spec.is_object() && spec.contains("folder")) {
+  if (given.is_object() && given.contains("folder")) {
     fs::create_directories(path);
     return false;
   }
-  if (spec.is_object() && spec.contains("symlink")) {
-    fs::create_symlink(words(spec["symlink"].get<std::string>()), path);
+  if (given.is_object() && given.contains("symlink")) {
+    fs::create_symlink(words(given["symlink"].get<std::string>()), path);
     return false;
   }
 #ifndef _WIN32
-  if (spec.is_object() && spec.contains("fifo")) {
+  if (given.is_object() && given.contains("fifo")) {
     if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("no FIFO " + path);
     return false;
   }
 #endif
-  std::ofstream(path, std::ios::binary) << contents(spec, words);
+  std::ofstream(path, std::ios::binary) << contents(given, words);
   return true;
 }
 
@@ -318,8 +318,8 @@ void runCase(const std::string& name, const Json& program) {
   const Words words(scratch);
 
   std::map<std::string, std::string> kept;  // files to be left as they are: path, bytes
-  for (const auto& [path, spec] : part(program, "files").items()) {
-    if (make(words(path), spec, words)) kept[words(path)] = fileBytes(words(path));
+  for (const auto& [path, given] : part(program, "files").items()) {
+    if (make(words(path), given, words)) kept[words(path)] = fileBytes(words(path));
   }
   ProgramStart start;
   for (const Json& argument : part(program, "args"))
