@@ -15,6 +15,10 @@ namespace {
 using Random = std::mt19937_64;
 using scene::kNoPlayerHandle;
 
+// The most timeline entries a generated replay has; they come one to three
+// frames apart.
+constexpr int kMostReplayChanges = 6;
+
 bool chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
 
 template <typename T>
@@ -63,56 +67,164 @@ float setting(Random& random) {
   return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(random);
 }
 
+// A player with a name and settings drawn from `random`.
+pluginsdk::host::Player player(Random& random) {
+  pluginsdk::host::Player made;
+  made.name = name(random);
+  made.hasCar = !chance(random, 0.15);
+  for (const scene::CameraSettingField& field : scene::kCameraSettingFields) {
+    made.camera.*field.member = setting(random);
+  }
+  return made;
+}
+
+std::uint64_t newHandle(Random& random) {
+  return std::uniform_int_distribution<std::uint64_t>(1, kNoPlayerHandle - 1)(random);
+}
+
+// One of `handles`, or now and then one naming no player (0 among them).
+std::uint64_t someHandle(Random& random, const std::vector<std::uint64_t>& handles) {
+  if (handles.empty() || chance(random, 0.15)) return chance(random, 0.5) ? 0 : kNoPlayerHandle;
+  return pickOne(random, handles);
+}
+
+// Up to 8 cars, some null, driven by `handles`; and now and then car lists
+// that change as the pass goes: before each of the first few Count calls the
+// list is a part of the whole of some length; after the last, it stays as it is.
+scene::EventChange event(Random& random, const std::vector<std::uint64_t>& handles) {
+  scene::CarList cars;
+  const int count = std::uniform_int_distribution<int>(0, 8)(random);
+  for (int i = 0; i < count; ++i) {
+    if (chance(random, 0.15)) {
+      cars.emplace_back(std::nullopt);
+    } else {
+      cars.emplace_back(pluginsdk::host::Car{someHandle(random, handles)});
+    }
+  }
+  scene::EventChange made;
+  if (chance(random, 0.3)) {
+    const int changes = std::uniform_int_distribution<int>(1, 10)(random);
+    for (int i = 0; i < changes; ++i) {
+      const auto length = std::uniform_int_distribution<std::size_t>(0, cars.size())(random);
+      made.carChanges.push_back(
+          {pluginsdk::host::Operation::Count, static_cast<std::uint64_t>(i + 1),
+           scene::CarList(cars.begin(), cars.begin() + static_cast<std::ptrdiff_t>(length))});
+    }
+  }
+  made.event = pluginsdk::host::ReplayEvent{std::move(cars)};
+  return made;
+}
+
+// The scene as a pass starts; `handles` gets its players' handles.
+scene::ReplayScene startingScene(Random& random, std::vector<std::uint64_t>& handles) {
+  scene::ReplayScene made;
+  pluginsdk::host::Scene& scene = made.scene;
+  scene.inReplay = !chance(random, 0.1);
+  const int players = std::uniform_int_distribution<int>(0, 4)(random);
+  for (int i = 0; i < players; ++i) {
+    const std::uint64_t handle = newHandle(random);
+    scene.players[handle] = player(random);
+    handles.push_back(handle);
+  }
+  if (!chance(random, 0.1)) scene.camera = pluginsdk::host::Camera{someHandle(random, handles)};
+  if (!chance(random, 0.1)) {
+    scene::EventChange made_event = event(random, handles);
+    scene.event = std::move(made_event.event);
+    made.carChanges = std::move(made_event.carChanges);
+  }
+  return made;
+}
+
+// The car list `cars` grown by a few cars or shrunk by a few, at random places.
+scene::CarList grownOrShrunk(Random& random, scene::CarList cars,
+                             const std::vector<std::uint64_t>& handles) {
+  const int by = std::uniform_int_distribution<int>(1, 3)(random);
+  const bool grow = cars.empty() || chance(random, 0.5);
+  for (int i = 0; i < by; ++i) {
+    if (grow) {
+      const auto at = std::uniform_int_distribution<std::size_t>(0, cars.size())(random);
+      cars.insert(cars.begin() + static_cast<std::ptrdiff_t>(at),
+                  pluginsdk::host::Car{someHandle(random, handles)});
+    } else if (!cars.empty()) {
+      const auto at = std::uniform_int_distribution<std::size_t>(0, cars.size() - 1)(random);
+      cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+  return cars;
+}
+
+// One change of the replay as it stands in `now`: each kind now and then.
+scene::TimelineEntry change(Random& random, std::uint64_t frame, const scene::SceneAtFrame& now,
+                            std::vector<std::uint64_t>& handles) {
+  scene::TimelineEntry entry;
+  entry.frame = frame;
+  // The replay ending, or starting again.
+  if (chance(random, 0.2)) entry.inReplay = !now.scene.inReplay;
+  // A player joining, a car demolished or back, settings or a name changed.
+  if (chance(random, 0.15)) {
+    const std::uint64_t handle = newHandle(random);
+    entry.players[handle] = player(random);
+    handles.push_back(handle);
+  }
+  if (!handles.empty() && chance(random, 0.5)) {
+    const std::uint64_t handle = pickOne(random, handles);
+    const auto known = now.scene.players.find(handle);
+    pluginsdk::host::Player changed =
+        known != now.scene.players.end() ? known->second : pluginsdk::host::Player{};
+    if (chance(random, 0.5)) {
+      changed.hasCar = !changed.hasCar;
+    } else if (chance(random, 0.7)) {
+      for (const scene::CameraSettingField& field : scene::kCameraSettingFields) {
+        changed.camera.*field.member = setting(random);
+      }
+    } else {
+      changed.name = name(random);
+    }
+    entry.players[handle] = std::move(changed);
+  }
+  // The view target switching: to another player, one without a car, or
+  // none; now and then no camera at all.
+  if (chance(random, 0.5)) {
+    entry.camera = chance(random, 0.1)
+                       ? std::nullopt
+                       : std::optional(pluginsdk::host::Camera{someHandle(random, handles)});
+  }
+  // The car list growing or shrinking, the event gone, or back.
+  if (chance(random, 0.35)) {
+    scene::EventChange changed;
+    if (now.scene.event && chance(random, 0.2)) {
+      changed.event = std::nullopt;
+    } else if (now.scene.event && chance(random, 0.8)) {
+      changed.event =
+          pluginsdk::host::ReplayEvent{grownOrShrunk(random, now.scene.event->cars, handles)};
+    } else {
+      changed = event(random, handles);
+    }
+    entry.event = std::move(changed);
+  }
+  return entry;
+}
+
 }  // namespace
 
 scene::ReplayScene generateScene(std::uint64_t seed, std::uint64_t index) {
   Random random(seed * 0x9E3779B97F4A7C15ull + index);
-  scene::ReplayScene made;
-  pluginsdk::host::Scene& scene = made.scene;
-  scene.inReplay = !chance(random, 0.1);
-
   std::vector<std::uint64_t> handles;
-  const int players = std::uniform_int_distribution<int>(0, 4)(random);
-  for (int i = 0; i < players; ++i) {
-    const std::uint64_t handle =
-        std::uniform_int_distribution<std::uint64_t>(1, kNoPlayerHandle - 1)(random);
-    pluginsdk::host::Player player;
-    player.name = name(random);
-    player.hasCar = !chance(random, 0.15);
-    for (const scene::CameraSettingField& field : scene::kCameraSettingFields) {
-      player.camera.*field.member = setting(random);
-    }
-    scene.players[handle] = player;
-    handles.push_back(handle);
-  }
-  auto someHandle = [&]() -> std::uint64_t {
-    if (handles.empty() || chance(random, 0.15)) return chance(random, 0.5) ? 0 : kNoPlayerHandle;
-    return pickOne(random, handles);
-  };
+  return startingScene(random, handles);
+}
 
-  if (!chance(random, 0.1)) scene.camera = pluginsdk::host::Camera{someHandle()};
-  if (!chance(random, 0.1)) {
-    scene::CarList cars;
-    const int count = std::uniform_int_distribution<int>(0, 8)(random);
-    for (int i = 0; i < count; ++i) {
-      if (chance(random, 0.15)) {
-        cars.emplace_back(std::nullopt);
-      } else {
-        cars.emplace_back(pluginsdk::host::Car{someHandle()});
-      }
-    }
-    if (chance(random, 0.3)) {
-      // Before each of the first few Count calls the list is a part of the
-      // whole of some length; after the last, it stays as it is.
-      const int changes = std::uniform_int_distribution<int>(1, 10)(random);
-      for (int i = 0; i < changes; ++i) {
-        const auto length = std::uniform_int_distribution<std::size_t>(0, cars.size())(random);
-        made.carChanges.push_back(
-            {pluginsdk::host::Operation::Count, static_cast<std::uint64_t>(i + 1),
-             scene::CarList(cars.begin(), cars.begin() + static_cast<std::ptrdiff_t>(length))});
-      }
-    }
-    scene.event = pluginsdk::host::ReplayEvent{std::move(cars)};
+scene::ReplayScene generateReplay(std::uint64_t seed, std::uint64_t index) {
+  // Apart from the scenes': replay N of a seed does not start as scene N.
+  Random random((seed ^ 0xD1B54A32D192ED03ull) * 0x9E3779B97F4A7C15ull + index);
+  std::vector<std::uint64_t> handles;
+  scene::ReplayScene made = startingScene(random, handles);
+  scene::SceneAtFrame now{made.scene, made.carChanges};
+  const int changes = std::uniform_int_distribution<int>(1, kMostReplayChanges)(random);
+  std::uint64_t frame = 1;
+  for (int i = 0; i < changes; ++i) {
+    frame += std::uniform_int_distribution<std::uint64_t>(1, 3)(random);
+    made.timeline.push_back(change(random, frame, now, handles));
+    scene::applyTimelineEntry(made.timeline.back(), now);
   }
   return made;
 }

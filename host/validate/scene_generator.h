@@ -1,6 +1,7 @@
-// Scenes made from a seed for `validate`: every link of the chain from game
-// to viewed player sometimes null, car lists that change length between two
-// calls, awkward names and settings.
+// Scenes and replays made from a seed for `validate`: every link of the chain
+// from game to viewed player sometimes null, car lists that change length
+// between two calls, awkward names and settings, and replays that change
+// from frame to frame.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,12 @@ namespace quillmark::host {
 // the scene's list each time the plugin asks for its count; its canvas is
 // the default.
 scene::ReplayScene generateScene(std::uint64_t seed, std::uint64_t index);
+
+// The `index`th replay of `seed`: a scene as generateScene makes them and a
+// timeline of a few changes to it: the view target switching (to players
+// without a car and to none too), cars demolished and back, players joining,
+// the car list growing and shrinking, the event gone and back, the replay
+// ending and starting, settings and names changing.
+scene::ReplayScene generateReplay(std::uint64_t seed, std::uint64_t index);
 
 }  // namespace quillmark::host
