@@ -39,7 +39,7 @@ std::optional<Outcome> outcomeNamed(std::string_view text) {
 bool isFailure(Outcome outcome) { return wordsOf(outcome).failure; }
 
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds) {
-  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, ""};
+  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, "", 0};
   switch (end.how) {
     case ChildEnd::How::NotStarted:
       result.message = end.description;
@@ -70,6 +70,7 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     result.message = said->message;
     result.sceneFile = said->sceneFile;
     result.pictures = said->pictures;
+    result.frame = said->frame;
   } else {
     result.message =
         "the child process exited with status " + status + " before the check finished";

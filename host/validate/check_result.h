@@ -2,6 +2,7 @@
 // process or in a child on any platform, and how a child hands it back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ struct CheckResult {
   std::string sceneFile;
   std::vector<std::string> pictures;
   std::string drawScene;  // the command line that draws sceneFile; empty without one
+  // The frame of sceneFile's replay that failed, which drawScene draws up
+  // to; 0 when the scene failed in its one frame.
+  std::uint64_t frame = 0;
 };
 
 // Whether the outcome is a failure of any kind, as the list says.

@@ -20,6 +20,7 @@
 #include "pluginsdk/host/wrapper_audit.h"
 #include "reference/reference_frame.h"
 #include "scene/default_scene.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
@@ -28,6 +29,7 @@ namespace {
 constexpr int kCreateDeleteCycles = 300;
 constexpr int kLoadUnloadCycles = 100;
 constexpr std::uint64_t kGeneratedScenes = 400;
+constexpr std::uint64_t kGeneratedReplays = 100;
 
 using pluginsdk::host::WrapperAudit;
 
@@ -42,11 +44,16 @@ constexpr Check kChecks[] = {
      "load/unload cycles leave nothing behind, the module itself included", &checkLoadUnload},
     {"faults", kEveryModule, "a fault at each SDK call reaches the host, leaves nothing behind",
      &checkFaults},
-    {"scenes", kEveryModule, "generated scenes drawn twice: no throw, no wrapper left, same frame",
+    {"scenes", kEveryModule,
+     "generated scenes drawn twice from a fresh start: no throw, no wrapper left, same frames",
      &checkScenes},
     {"quillmark-panel", "pluginClass \"Quillmark\" only",
      "each generated scene draws exactly the panels of Quillmark's reference",
      &checkQuillmarkPanel},
+    {"replays", kEveryModule,
+     "generated replays frame by frame, twice from a fresh start: no throw, no wrapper left, "
+     "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
+     &checkReplays},
 };
 
 bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
@@ -94,22 +101,28 @@ std::string wrappersLeft(const WrapperAudit& audit) {
   return std::to_string(audit.leaked()) + " wrapper(s) left alive";
 }
 
-// Fails with `message`, having written the scene and the two frames under
-// the failure folder for a person to look at.
-[[noreturn]] void failWithScene(const CheckInput& input, std::string_view check,
-                                std::uint64_t index, const scene::ReplayScene& generated,
-                                const canvas::RecordedFrame& expected,
-                                const canvas::RecordedFrame& drawn, const std::string& message) {
-  const std::string stem = std::string(check) + "-seed-" + std::to_string(input.seed) + "-scene-" +
-                           std::to_string(index);
+// Fails with `message`, having written the scene (as FOLDER/STEM.scene.json)
+// and the frames (the expected one when there is one, and the drawn) under
+// the failure folder for a person to look at. `frame`: the frame of a
+// replay that failed, to be drawn up to; 0 for a scene of one frame.
+[[noreturn]] void failWithScene(const CheckInput& input, const std::string& stem,
+                                const scene::ReplayScene& generated,
+                                const canvas::RecordedFrame* expected,
+                                const canvas::RecordedFrame& drawn, const std::string& message,
+                                std::uint64_t frame = 0) {
   try {
     FailureFiles files = writeFailureFiles(input.failureFolder, stem, generated, expected, drawn);
-    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures));
+    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame);
   } catch (const CheckFailed&) {
     throw;
   } catch (const std::exception& error) {
     throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
   }
+}
+
+// The stem of a failing generated scene's files: CHECK-seed-S-scene-N.
+std::string sceneStem(std::string_view check, std::uint64_t seed, std::uint64_t index) {
+  return std::string(check) + "-seed-" + std::to_string(seed) + "-scene-" + std::to_string(index);
 }
 
 // "generated scene N of seed S".
@@ -125,6 +138,82 @@ void requireNoThreadLeft(LoadedModule& module, std::size_t threadsBefore, const 
   throw CheckFailed(when + ": " + std::to_string(left) +
                     " thread(s) the module started still run after it was taken down (the "
                     "module is left loaded rather than closed under them)");
+}
+
+// Whether the module says it is Quillmark, whose panels the reference knows.
+bool isQuillmark(const LoadedModule& module) {
+  const char* pluginClass = module.descriptor().pluginClass;
+  return pluginClass != nullptr && pluginClass == reference::kPluginClass;
+}
+
+// The frame the reference draws for a scene as it starts, its car list
+// changing as it says.
+canvas::RecordedFrame referenceFrame(const pluginsdk::host::Scene& scene,
+                                     const scene::CarListChanges& changes) {
+  const std::vector<canvas::CanvasOp> calledFor = reference::expectedFrame(scene, changes);
+  canvas::RecordedFrame frame;
+  frame.entries.assign(calledFor.begin(), calledFor.end());
+  return frame;
+}
+
+// "generated replay N of seed S, frame F".
+std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64_t frame) {
+  return "generated replay " + std::to_string(index) + " of seed " + std::to_string(seed) +
+         ", frame " + std::to_string(frame);
+}
+
+// One generated replay drawn frame by frame by a fresh plugin object, twice;
+// fails at the first frame that is wrong, having written the replay.
+void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool quillmark,
+                    std::uint64_t index) {
+  const scene::ReplayScene replay = generateReplay(input.seed, index);
+  // One past the last entry's frame, which holds.
+  const std::uint64_t frames = scene::framesOfReplay(replay) + 1;
+  const auto& drawables = pluginsdk::host::world().drawables();
+  std::vector<canvas::RecordedFrame> firstRun;
+  for (int run = 0; run < 2; ++run) {
+    PluginSession session(module, pluginsdk::host::Scene{});
+    const WrapperAudit audit;
+    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
+      const std::string where = replayFrameName(index, input.seed, frame);
+      const std::string stem = "replays-seed-" + std::to_string(input.seed) + "-replay-" +
+                               std::to_string(index) + "-frame-" + std::to_string(frame);
+      const auto fail = [&](const canvas::RecordedFrame* expected,
+                            const canvas::RecordedFrame& drawn, const std::string& message) {
+        failWithScene(input, stem, replay, expected, drawn, where + ": " + message, frame);
+      };
+      const scene::SceneAtFrame at = scene::sceneAtFrame(replay, frame);
+      const std::size_t drawablesBefore = drawables.size();
+      canvas::RecordedFrame drawn;
+      try {
+        drawn = session.drawScene(at.scene, at.carChanges);
+      } catch (...) {
+        fail(nullptr, drawn, "the plugin threw " + describeCurrentException());
+      }
+      if (audit.leaked() != 0) fail(nullptr, drawn, wrappersLeft(audit));
+      if (audit.outOfOrder() != 0) fail(nullptr, drawn, "wrappers released out of order");
+      if (drawables.size() != drawablesBefore) {
+        fail(nullptr, drawn,
+             std::to_string(drawables.size()) + " drawable(s) registered after the frame, " +
+                 std::to_string(drawablesBefore) + " before it");
+      }
+      if (run == 0) {
+        if (quillmark) {
+          const canvas::RecordedFrame expected = referenceFrame(at.scene, at.carChanges);
+          const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
+          if (!changed.empty()) fail(&expected, drawn, "not the panels it calls for: " + changed);
+        }
+        firstRun.push_back(std::move(drawn));
+      } else {
+        const canvas::RecordedFrame& expected = firstRun[frame - 1];
+        const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
+        if (!changed.empty()) {
+          fail(&expected, drawn, "drawn again from a fresh start, it differs: " + changed);
+        }
+      }
+    }
+    session.end();
+  }
 }
 
 }  // namespace
@@ -260,51 +349,67 @@ void checkFaults(const CheckInput& input) {
 void checkScenes(const CheckInput& input) {
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
-  PluginSession session(module, pluginsdk::host::Scene{});
-  const WrapperAudit audit;
-  for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-    const scene::ReplayScene generated = generateScene(input.seed, index);
-    const std::string where = sceneName(index, input.seed);
-    canvas::RecordedFrame draws[2];
-    for (canvas::RecordedFrame& draw : draws) {
+  // The scenes in turn, twice, each time by a fresh plugin object: a plugin
+  // may draw from what it drew before (an animation), so the frames are
+  // judged against those of the same start, not against the frame before.
+  std::vector<canvas::RecordedFrame> firstRun;
+  for (int run = 0; run < 2; ++run) {
+    PluginSession session(module, pluginsdk::host::Scene{});
+    const WrapperAudit audit;
+    for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
+      const scene::ReplayScene generated = generateScene(input.seed, index);
+      const std::string where = sceneName(index, input.seed);
+      const std::string stem = sceneStem("scenes", input.seed, index);
+      const canvas::RecordedFrame* expected = run == 0 ? nullptr : &firstRun[index];
+      canvas::RecordedFrame drawn;
       try {
-        draw = session.drawScene(generated.scene, generated.carChanges);
+        drawn = session.drawScene(generated.scene, generated.carChanges);
       } catch (...) {
-        failWithScene(input, "scenes", index, generated, draws[0], draws[1],
+        failWithScene(input, stem, generated, expected, drawn,
                       where + ": the plugin threw " + describeCurrentException());
       }
       require(audit.leaked() == 0, where + ": " + wrappersLeft(audit));
       require(audit.outOfOrder() == 0, where + ": wrappers released out of order");
+      if (run == 0) {
+        firstRun.push_back(std::move(drawn));
+        continue;
+      }
+      const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
+      if (!changed.empty()) {
+        failWithScene(input, stem, generated, expected, drawn,
+                      where + ": drawn again from a fresh start, it differs: " + changed);
+      }
     }
-    const std::string changed = difference(draws[0].canvasOps(), draws[1].canvasOps());
-    if (!changed.empty()) {
-      failWithScene(input, "scenes", index, generated, draws[0], draws[1],
-                    where + ": the second draw differs from the first: " + changed);
-    }
+    session.end();
   }
-  session.end();
+  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
+}
+
+void checkReplays(const CheckInput& input) {
+  const std::size_t threadsBefore = platform::threadCount();
+  LoadedModule module(input.plugin);
+  const bool quillmark = isQuillmark(module);
+  for (std::uint64_t index = 0; index < kGeneratedReplays; ++index) {
+    checkOneReplay(input, module, quillmark, index);
+  }
   requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
 }
 
 void checkQuillmarkPanel(const CheckInput& input) {
   const LoadedModule module(input.plugin);
-  const char* pluginClass = module.descriptor().pluginClass;
-  if (pluginClass == nullptr || pluginClass != reference::kPluginClass) {
+  if (!isQuillmark(module)) {
     throw CheckNotApplicable("applies to pluginClass \"" + std::string(reference::kPluginClass) +
                              "\" only");
   }
   PluginSession session(module, pluginsdk::host::Scene{});
   for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
     const scene::ReplayScene generated = generateScene(input.seed, index);
-    const std::vector<canvas::CanvasOp> calledFor =
-        reference::expectedFrame(generated.scene, generated.carChanges);
-    canvas::RecordedFrame expected;
-    expected.entries.assign(calledFor.begin(), calledFor.end());
+    const canvas::RecordedFrame expected = referenceFrame(generated.scene, generated.carChanges);
     const canvas::RecordedFrame drawn = session.drawScene(generated.scene, generated.carChanges);
     const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
     if (!changed.empty()) {
-      failWithScene(input, "quillmark-panel", index, generated, expected, drawn,
-                    sceneName(index, input.seed) + ": " + changed);
+      failWithScene(input, sceneStem("quillmark-panel", input.seed, index), generated, &expected,
+                    drawn, sceneName(index, input.seed) + ": " + changed);
     }
   }
   session.end();

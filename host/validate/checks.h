@@ -23,18 +23,22 @@ struct CheckInput {
 
 class CheckFailed : public std::runtime_error {
  public:
-  // `sceneFile` and `pictures`: what was written to show the failure.
+  // `sceneFile` and `pictures`: what was written to show the failure;
+  // `frame`: the frame of the scene's replay that failed (0: it has one).
   explicit CheckFailed(const std::string& message, std::string sceneFile = {},
-                       std::vector<std::string> pictures = {})
+                       std::vector<std::string> pictures = {}, std::uint64_t frame = 0)
       : std::runtime_error(message),
         sceneFile_(std::move(sceneFile)),
-        pictures_(std::move(pictures)) {}
+        pictures_(std::move(pictures)),
+        frame_(frame) {}
   const std::string& sceneFile() const noexcept { return sceneFile_; }
   const std::vector<std::string>& pictures() const noexcept { return pictures_; }
+  std::uint64_t frame() const noexcept { return frame_; }
 
  private:
   std::string sceneFile_;
   std::vector<std::string> pictures_;
+  std::uint64_t frame_ = 0;
 };
 
 // The check holds for other modules only; the message says for which.
@@ -71,11 +75,18 @@ void checkLoadUnload(const CheckInput& input);
 // A fault at every SDK call of a full pass in turn reaches the host, leaves
 // no wrapper behind and out of order, and the next pass is complete.
 void checkFaults(const CheckInput& input);
-// Generated scenes from the seed, each drawn twice: nothing thrown, every
-// wrapper released in order, the same frame both times.
+// Generated scenes from the seed, all drawn in turn twice, each time by a
+// fresh plugin object: nothing thrown, every wrapper released in order, the
+// same frames both times.
 void checkScenes(const CheckInput& input);
 // For Quillmark only: each generated scene draws exactly the panels the
 // reference frame calls for.
 void checkQuillmarkPanel(const CheckInput& input);
+// Generated replays from the seed, each drawn frame by frame twice, each time
+// by a fresh plugin object: nothing thrown, every wrapper released in order
+// and the drawables as they were in every frame, the same frames both times;
+// for Quillmark, every frame exactly the panels the reference calls for in
+// the scene as it stands then.
+void checkReplays(const CheckInput& input);
 
 }  // namespace quillmark::host

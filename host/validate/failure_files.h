@@ -1,6 +1,7 @@
-// A generated scene that failed a check, written where a person can look at
-// it: the scene as a file `quillmark-host run --scene FILE` reads, and,
-// where this build draws pictures, the expected and the drawn frame.
+// A generated scene or replay that failed a check, written where a person can
+// look at it: the scene, its timeline included, as a file `quillmark-host run
+// --scene FILE` reads, and, where this build draws pictures, the expected and
+// the drawn frame.
 #pragma once
 
 #include <filesystem>
@@ -18,10 +19,12 @@ struct FailureFiles {
 };
 
 // Writes the files under `folder` (made when missing), each whole or not at
-// all. Throws std::runtime_error naming what could not be written.
+// all; without an `expected` frame (a failure that is no difference), only
+// the drawn one's picture. Throws std::runtime_error naming what could not
+// be written.
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
                                const scene::ReplayScene& scene,
-                               const canvas::RecordedFrame& expected,
+                               const canvas::RecordedFrame* expected,
                                const canvas::RecordedFrame& drawn);
 
 }  // namespace quillmark::host

@@ -64,6 +64,7 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
     if (!result.sceneFile.empty()) {
       each["scene"] = result.sceneFile;
       each["pictures"] = result.pictures;
+      if (result.frame > 0) each["frame"] = result.frame;
     }
     if (!result.drawScene.empty()) each["drawScene"] = result.drawScene;
     report["checks"].push_back(each);
@@ -88,8 +89,11 @@ std::optional<CheckResult> checkInReport(std::string_view report) {
   };
   const std::optional<Outcome> outcome = outcomeNamed(field("result"));
   if (!outcome) return std::nullopt;
-  CheckResult said{field("name"),  *outcome, field("message"),  field("reproduce"),
-                   field("scene"), {},       field("drawScene")};
+  CheckResult said{field("name"),  *outcome, field("message"),   field("reproduce"),
+                   field("scene"), {},       field("drawScene"), 0};
+  if (check.contains("frame") && check["frame"].is_number_unsigned()) {
+    said.frame = check["frame"].get<std::uint64_t>();
+  }
   if (check.contains("pictures") && check["pictures"].is_array()) {
     for (const nlohmann::json& picture : check["pictures"]) {
       if (picture.is_string()) said.pictures.push_back(picture.get<std::string>());

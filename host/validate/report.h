@@ -23,7 +23,7 @@ void writeResultLines(std::ostream& out, const CheckResult& result);
 void writeCountLine(std::ostream& out, const std::vector<CheckResult>& results);
 
 // {"plugin": …, "seed": …, "checks": [{"name", "result", "message"[, "reproduce"]
-//  [, "scene", "pictures"][, "drawScene"]}], "passed": N, "failed": N,
+//  [, "scene", "pictures"[, "frame"]][, "drawScene"]}], "passed": N, "failed": N,
 //  "skipped": N}, on one line per field.
 void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t seed,
                      const std::vector<CheckResult>& results);

@@ -28,7 +28,7 @@ namespace {
 // The check's body run here. Exceptions of any kind are failures; a crash
 // ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
-  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, ""};
+  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, "", 0};
   try {
     check.run({options.plugin, options.seed, options.failureFolder});
     result.outcome = Outcome::Passed;
@@ -39,6 +39,7 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
     result.message = failure.what();
     result.sceneFile = failure.sceneFile();
     result.pictures = failure.pictures();
+    result.frame = failure.frame();
   } catch (const std::exception& error) {
     result.message = error.what();
   } catch (...) {
@@ -91,12 +92,14 @@ std::string defaultFailureFolder() {
   return ((error ? std::filesystem::path("validate-failures") : temporary) / name).string();
 }
 
-// The command line that draws a failing scene with `run`: as a picture where
-// this build draws pictures, as a trace otherwise.
+// The command line that draws a failing scene with `run`, up to the frame
+// that failed: as a picture where this build draws pictures, as a trace
+// otherwise.
 std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
-                                 const std::string& sceneFile) {
+                                 const std::string& sceneFile, std::uint64_t frame) {
   std::string line = programWord(program) + " run --plugin " + commandLineWord(plugin) +
                      " --scene " + commandLineWord(sceneFile);
+  if (frame > 0) line += " --frames " + std::to_string(frame);
   if (writesPictures()) {
     constexpr std::string_view kSceneEnding = ".scene.json";
     std::string picture = sceneFile;
@@ -148,7 +151,8 @@ int validate(const ValidateOptions& given) {
     if (isFailure(result.outcome)) {
       result.reproduce = checkCommandLine(options.program, options, check.name);
       if (!result.sceneFile.empty()) {
-        result.drawScene = drawSceneCommandLine(options.program, options.plugin, result.sceneFile);
+        result.drawScene =
+            drawSceneCommandLine(options.program, options.plugin, result.sceneFile, result.frame);
       }
     }
     progress.clear();

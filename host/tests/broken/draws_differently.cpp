@@ -1,23 +1,24 @@
-// Broken on purpose: shows how many frames it has drawn, so the same scene
-// drawn twice gives two different frames.
+// Broken on purpose: shows how many frames have been drawn, counted in the
+// module rather than in the plugin object, so a fresh plugin object carries
+// on where the last one stopped: the same scenes drawn from a fresh start
+// give different frames.
 #include <string>
 
 #include "pluginsdk/plugin_entry.h"
 
 namespace {
+int framesOfTheModule = 0;
+
 class DrawsDifferently final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
     gameHandle->RegisterDrawable([this](CanvasWrapper canvas) {
       if (!gameHandle->IsInReplay()) return;
-      ++frames_;
+      ++framesOfTheModule;
       canvas.SetPosition({10, 10});
-      canvas.DrawString("frame " + std::to_string(frames_), 1.0f, 1.0f, false, false);
+      canvas.DrawString("frame " + std::to_string(framesOfTheModule), 1.0f, 1.0f, false, false);
     });
   }
-
- private:
-  int frames_ = 0;
 };
 }  // namespace
 
