@@ -173,7 +173,7 @@ std::ostream& OutputFiles::add(const std::string& option, const std::string& pat
     int fd = platform::createUnnamedFile(output->folder);
     for (int attempt = 0; fd < 0 && errno == ENOTSUP && attempt < kMostAttempts; ++attempt) {
       const std::string temporary = temporaryPath(output->folder, attempt);
-      fd = platform::createNewFile(temporary);
+      fd = platform::createTemporaryFile(temporary);
       if (fd >= 0) {
         output->temporary = temporary;
         output->slot = notePendingFile(temporary);
@@ -237,6 +237,7 @@ void OutputFiles::commit() {
         lost(output->path, errno);
       }
     }
+    if (!platform::keepTemporaryFile(output->fd)) lost(output->path, errno);
     // Closed before it is renamed: Windows renames no file held open.
     output->stream.reset();
     platform::closeDescriptor(output->fd);

@@ -131,6 +131,15 @@ int createUnnamedFile(const std::string& folder);
 // Gives the unnamed file open as `descriptor` the name `path`, which must
 // not exist; false with errno set.
 bool nameUnnamedFile(int descriptor, const std::string& path);
+// Creates a file of that name that did not exist, for writing, marked to be
+// removed by the system when the process ends however it ends (Windows: its
+// delete disposition), until keepTemporaryFile; -1 with errno set otherwise.
+// Where the system has no such mark (POSIX, which has unnamed files instead)
+// a plain new file, which the program must remove itself.
+int createTemporaryFile(const std::string& path);
+// Takes the mark off the file createTemporaryFile made; false with errno
+// set when it cannot.
+bool keepTemporaryFile(int descriptor);
 // Gives the file open as `descriptor` the permission bits of the file at
 // `like` (and its owner, where this process may), so that a replaced file
 // keeps them.
@@ -157,6 +166,14 @@ void writeStandardError(const char* text) noexcept;
 // debugger. The first call installs it; later calls change nothing.
 void onCrash(void (*report)(unsigned long code) noexcept);
 
+// Ends the process at once with `status`: no exit handler, static
+// destructor or module's unloading code runs, and no buffer is flushed.
+[[noreturn]] void endNow(int status) noexcept;
+
+// Has `hook` called when anything in the process calls quick_exit (as
+// std::at_quick_exit), where the C runtime has quick_exit at all.
+void atQuickExit(void (*hook)());
+
 // How the system names crash `code`: "signal", "11", "Segmentation fault";
 // "exception", "0xC0000005", "access violation". Made without allocating.
 struct CrashName {
@@ -166,10 +183,15 @@ struct CrashName {
 };
 CrashName crashName(unsigned long code) noexcept;
 
-// Calls `cleanup` before a signal that ends the program (an interrupt,
-// termination, a hang-up) ends it, where the user's shell has not told the
-// program to ignore it. On Windows nothing is installed. The first call
-// installs it; later calls change nothing.
+// Calls `cleanup` before anything the program can catch ends it, other than
+// a crash (onCrash) and a normal exit; then the ending takes its course, with
+// its usual status. On POSIX: every signal whose default is to end the
+// process (an interrupt, termination, a hang-up, a quit, a reader gone, a
+// timer, the user's and the real-time signals, ...), where the user's shell
+// has not told the program to ignore it; the process then ends by that
+// signal. On Windows: Ctrl-C, Ctrl-Break and the console closing, after
+// which the process ends with STATUS_CONTROL_C_EXIT. The first call installs
+// it; later calls change nothing.
 void onEndingSignal(void (*cleanup)() noexcept);
 
 // A reader that stops reading on purpose (`| head`) ends the program quietly,

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -249,6 +250,10 @@ bool nameUnnamedFile(int descriptor, const std::string& path) {
   return false;
 }
 
+int createTemporaryFile(const std::string& path) { return createNewFile(path); }
+
+bool keepTemporaryFile(int) { return true; }
+
 void copyPermissions(int descriptor, const std::string& like) {
   struct stat status {};
   if (::stat(like.c_str(), &status) != 0) return;
@@ -309,6 +314,10 @@ void onCrash(void (*report)(unsigned long code) noexcept) {
   (void)installed;
 }
 
+void endNow(int status) noexcept { ::_exit(status); }
+
+void atQuickExit(void (*hook)()) { std::at_quick_exit(hook); }
+
 CrashName crashName(unsigned long code) noexcept {
   CrashName name{"signal", {}, nullptr};
   char* first = name.number + sizeof name.number - 1;
@@ -329,10 +338,29 @@ namespace {
 
 void (*endingCleanup)() noexcept = nullptr;
 
+// Cleans up and lets the signal take its default course: it stays pending
+// while the handler runs and ends the process, with the status that says
+// which signal it was, as the handler returns.
 void cleanUpAndEnd(int signal) {
   endingCleanup();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+std::vector<int> endingSignals() {
+  // Every signal whose default is to end the process and that a handler may
+  // catch, but for the crashes (onCrash) and SIGXFSZ, which a write past
+  // the size limit turns into a failed write (failWritesPastSizeLimit).
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP,   SIGUSR1, SIGUSR2, SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+  for (int each = SIGRTMIN; each <= SIGRTMAX; ++each) signals.push_back(each);
+  return signals;
 }
 
 }  // namespace
@@ -340,13 +368,14 @@ void cleanUpAndEnd(int signal) {
 void onEndingSignal(void (*cleanup)() noexcept) {
   static const bool installed = [cleanup] {
     endingCleanup = cleanup;
-    for (int each : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = cleanUpAndEnd;
+    // Each cleanup runs once: no other ending signal interrupts it.
+    sigfillset(&action.sa_mask);
+    for (int each : endingSignals()) {
       struct sigaction previous {};
       sigaction(each, nullptr, &previous);
       if (previous.sa_handler == SIG_IGN) continue;  // as the user's shell asked
-      struct sigaction action {};
-      action.sa_handler = cleanUpAndEnd;
-      sigemptyset(&action.sa_mask);
       sigaction(each, &action, nullptr);
     }
     return true;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <tlhelp32.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -205,6 +206,67 @@ bool nameUnnamedFile(int, const std::string&) {
   return false;
 }
 
+namespace {
+
+// The errno value nearest to Windows error `code`.
+int errnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+// Marks the file open as `handle` to be removed once the last handle to it
+// closes, or takes the mark off.
+bool markForRemoval(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+    return true;
+  errno = errnoOf(GetLastError());
+  return false;
+}
+
+}  // namespace
+
+int createTemporaryFile(const std::string& path) {
+  const HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errnoOf(GetLastError());
+    return -1;
+  }
+  // Marked at once: however the process ends from here, a crash or Ctrl-C
+  // included, the system removes the file as it closes the handle.
+  if (!markForRemoval(handle, true)) {
+    const int reason = errno;
+    CloseHandle(handle);
+    DeleteFileA(path.c_str());
+    errno = reason;
+    return -1;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);  // and so removes it
+  return descriptor;
+}
+
+bool keepTemporaryFile(int descriptor) {
+  return markForRemoval(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), false);
+}
+
 // A new file gets the folder's inherited access list, as the replaced one
 // had; the read-only attribute, Windows' one permission bit, refuses the
 // replacement instead.
@@ -267,6 +329,18 @@ void onCrash(void (*report)(unsigned long code) noexcept) {
   (void)installed;
 }
 
+void endNow(int status) noexcept {
+  // Not ExitProcess, which runs the modules' unloading code.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  std::_Exit(status);
+}
+
+void atQuickExit([[maybe_unused]] void (*hook)()) {
+#ifdef _UCRT  // the older C runtime has no quick_exit
+  ::at_quick_exit(hook);
+#endif
+}
+
 CrashName crashName(unsigned long code) noexcept {
   CrashName name{"exception", "0x", exceptionName(code)};
   for (int i = 0; i < 8; ++i) name.number[2 + i] = "0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
@@ -274,7 +348,29 @@ CrashName crashName(unsigned long code) noexcept {
   return name;
 }
 
-void onEndingSignal(void (*)() noexcept) {}
+namespace {
+
+void (*endingCleanup)() noexcept = nullptr;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI cleanUpAndEnd(DWORD) {
+  endingCleanup();
+  // As a console program that Ctrl-C stops ends: never with status 0.
+  endNow(static_cast<int>(STATUS_CONTROL_C_EXIT));
+}
+
+}  // namespace
+
+void onEndingSignal(void (*cleanup)() noexcept) {
+  static const bool installed = [cleanup] {
+    endingCleanup = cleanup;
+    // A process started with Ctrl-C ignored keeps ignoring it: the system
+    // passes no Ctrl-C to handlers then.
+    SetConsoleCtrlHandler(&cleanUpAndEnd, TRUE);
+    return true;
+  }();
+  (void)installed;
+}
 
 void endQuietlyWhenReaderStops() {}
 

@@ -88,7 +88,7 @@ int run(const RunOptions& options) {
   const std::uint64_t frames = options.frames.value_or(scene::framesOfReplay(scene));
 
   const std::size_t threadsBefore = platform::threadCount();
-  LoadedModule module(options.plugin);
+  std::optional<LoadedModule> module(std::in_place, options.plugin);
   canvas::RecordedFrame last;
   std::optional<ContactSheet> sheet;
   if (options.sheetPath) sheet.emplace();
@@ -98,7 +98,7 @@ int run(const RunOptions& options) {
     scene::SceneAtFrame current = scene::sceneAtFrame(scene, 1);
     auto upcoming = std::find_if(scene.timeline.begin(), scene.timeline.end(),
                                  [](const scene::TimelineEntry& entry) { return entry.frame > 1; });
-    PluginSession session(module, current.scene, scene.canvas);
+    PluginSession session(*module, current.scene, scene.canvas);
     // Nothing here reads the call log, nor the queries unless asked to.
     session.keepCallLog(false);
     session.recordQueries(options.withCalls);
@@ -116,7 +116,7 @@ int run(const RunOptions& options) {
       } catch (...) {
         // The session's destructor takes the plugin down, whatever that
         // throws in turn; the first throw is the one told.
-        throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
+        throw ModuleFault(module->shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
                           describeCurrentException());
       }
       if (trace) trace->writeFrame(k, last, options.withCalls);
@@ -126,11 +126,14 @@ int run(const RunOptions& options) {
   }
   // A thread the module left running fails the run; the module stays loaded.
   if (const std::size_t left = threadsLeftRunning(threadsBefore); left > 0) {
-    module.leaveOpen();
-    throw ModuleStillRunning(module.shownPath() + ": " + std::to_string(left) +
+    module->leaveOpen();
+    throw ModuleStillRunning(module->shownPath() + ": " + std::to_string(left) +
                              " thread(s) it started still run after it was taken down; the "
                              "module is left loaded and nothing is written");
   }
+  // Unloaded before anything is written: whatever its unloading does (a
+  // crash, an exit), no output has been put in place yet.
+  module.reset();
 
   if (!options.tracePath && !options.pngPath && !options.sheetPath)
     writeTraceFrame(out, frames - 1, last, options.withCalls);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/platform/platform.h"
 #include "host/session/crash_text.h"
@@ -11,26 +13,37 @@ namespace quillmark::host {
 
 namespace {
 
-// The line's start, "quillmark-host: MODULE crashed in PHASE", made when the
-// activity is noted; a crash handler may only copy it out.
-constexpr std::size_t kLineSize = 2048;
-char activityLine[kLineSize];
+// The module and the phase noted, as the lines show them ("plugins/x.so",
+// "frame 3"), copied in when the activity is noted: a crash handler may only
+// copy them out.
+constexpr std::size_t kPartSize = 2048;
+char activityModule[kPartSize];
+char activityPhase[kPartSize];
 std::atomic<bool> activityNoted{false};
 void (*crashCleanup)() noexcept = nullptr;
+std::function<void(const std::string&)> moduleExitEnding;
 
-void note(const std::string& line) {
+void copyIn(char (&into)[kPartSize], const std::string& text) {
+  const std::size_t length = std::min(text.size(), kPartSize - 1);
+  std::memcpy(into, text.data(), length);
+  into[length] = '\0';
+}
+
+void note(const std::string& module, const std::string& phase) {
   activityNoted = false;
-  const std::size_t length = std::min(line.size(), kLineSize - 1);
-  std::memcpy(activityLine, line.data(), length);
-  activityLine[length] = '\0';
-  activityNoted = !line.empty();
+  copyIn(activityModule, module);
+  copyIn(activityPhase, phase);
+  activityNoted = !module.empty();
 }
 
 // Says where, then cleans up; the platform lets the crash take its course.
 void reportCrash(unsigned long code) noexcept {
   if (activityNoted) {
     char crash[kCrashTextSize];
-    platform::writeStandardError(activityLine);
+    platform::writeStandardError("quillmark-host: ");
+    platform::writeStandardError(activityModule);
+    platform::writeStandardError(" crashed in ");
+    platform::writeStandardError(activityPhase);
     platform::writeStandardError(": ");
     platform::writeStandardError(crashText(code, crash, sizeof crash));
     platform::writeStandardError("\n");
@@ -38,9 +51,38 @@ void reportCrash(unsigned long code) noexcept {
   if (crashCleanup != nullptr) crashCleanup();
 }
 
+// The process is ending by exit or quick_exit. When the module called it,
+// the ending is the module's failure, named; when the host did, it takes its
+// course.
+void endingByExit(bool quick) noexcept {
+  if (!activityNoted) return;
+  const std::string what = std::string(activityModule) + " called " +
+                           (quick ? "quick_exit" : "exit") + " in " + activityPhase;
+  activityNoted = false;  // whatever ends the process from here is the host's
+  if (moduleExitEnding) {
+    try {
+      moduleExitEnding(what);
+    } catch (...) {
+      // Ends below all the same.
+    }
+  }
+  platform::writeStandardError(("quillmark-host: " + what + "\n").c_str());
+  if (crashCleanup != nullptr) crashCleanup();
+  // A failure, as when the module throws; no exit handler and no static
+  // destructor runs, the module's own included.
+  platform::endNow(1);
+}
+
+void onExit() { endingByExit(false); }
+void onQuickExit() { endingByExit(true); }
+
 }  // namespace
 
 void setCrashCleanup(void (*cleanup)() noexcept) { crashCleanup = cleanup; }
+
+void setModuleExitEnding(std::function<void(const std::string& what)> end) {
+  moduleExitEnding = std::move(end);
+}
 
 std::string phaseText(Phase phase, std::uint64_t frame) {
   switch (phase) {
@@ -54,11 +96,21 @@ std::string phaseText(Phase phase, std::uint64_t frame) {
 }
 
 ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
-    : previous_(activityNoted ? activityLine : "") {
+    : previousModule_(activityNoted ? activityModule : ""),
+      previousPhase_(activityNoted ? activityPhase : "") {
   platform::onCrash(&reportCrash);
-  note("quillmark-host: " + module + " crashed in " + phaseText(phase, frame));
+  // Registered before the module is loaded: a handler registered earlier
+  // runs later, so the module's own exit handlers and static destructors
+  // run before it, while the host's made before it never run.
+  static const bool exitHooked = [] {
+    std::atexit(&onExit);
+    platform::atQuickExit(&onQuickExit);
+    return true;
+  }();
+  (void)exitHooked;
+  note(module, phaseText(phase, frame));
 }
 
-ModuleActivity::~ModuleActivity() { note(previous_); }
+ModuleActivity::~ModuleActivity() { note(previousModule_, previousPhase_); }
 
 }  // namespace quillmark::host

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillmark::host {
@@ -36,13 +37,24 @@ enum class Phase {
 };
 
 // Called by the crash reporter, after it has said where, before the crash
-// takes its course; it may only do what a signal handler may.
+// takes its course; it may only do what a signal handler may. Also called
+// before the process ends when the module calls exit.
 void setCrashCleanup(void (*cleanup)() noexcept);
+
+// A module that calls exit or quick_exit while the host calls into it ends
+// the process with one line on standard error naming it and the phase
+// ("quillmark-host: plugins/x.so called exit in frame 3"), the crash
+// cleanup, and status 1, as a failure; no exit handler or static destructor
+// runs, the module's own included. `end`, when set, is called first with
+// what the line says after "quillmark-host: ", to hand it on (a check's
+// report); it may end the process itself.
+void setModuleExitEnding(std::function<void(const std::string& what)> end);
 
 // "onLoad", "frame 3" and so on.
 std::string phaseText(Phase phase, std::uint64_t frame = 0);
 
-// Installs the crash reporter (once) and notes what is done with the module
+// Installs the crash reporter and the exit hook (once, before the first
+// module is loaded) and notes what is done with the module
 // (named as error lines show it, LoadedModule::shownPath) from now on until
 // the scope ends, when what was noted before comes back.
 class ModuleActivity {
@@ -53,7 +65,8 @@ class ModuleActivity {
   ModuleActivity& operator=(const ModuleActivity&) = delete;
 
  private:
-  std::string previous_;
+  std::string previousModule_;
+  std::string previousPhase_;
 };
 
 }  // namespace quillmark::host

@@ -28,6 +28,13 @@ struct ChildTask {
 // Runs the task in a child process, allowing it `timeLimitSeconds`.
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds);
 
+// In a check's child that POSIX forked: hands `report` to the validator at
+// once and ends the child with its status, for a check that cannot return
+// (the module is ending the process). Anywhere else (the check runs in the
+// process the validator started, or in the validator itself) it does
+// nothing.
+void endChildWithReport(const ChildTask::Report& report);
+
 // `text` as one word of a command line in this platform's shell, quoted so
 // that the program started reads it back unchanged.
 std::string commandLineWord(const std::string& text);

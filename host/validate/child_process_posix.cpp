@@ -48,6 +48,9 @@ void stopRunningGroup() noexcept {
   if (runningGroup > 0) kill(-runningGroup, SIGKILL);
 }
 
+// In a forked child, the pipe its report goes to.
+int childReportPipe = -1;
+
 // Reads what is waiting in the pipe now, without waiting for more; false
 // once the pipe is closed.
 bool readWaiting(int fd, std::string& into) {
@@ -75,6 +78,13 @@ std::string commandLineWord(const std::string& text) {
   return quoted + "'";
 }
 
+void endChildWithReport(const ChildTask::Report& report) {
+  if (childReportPipe < 0) return;
+  writeAll(childReportPipe, report.text);
+  close(childReportPipe);
+  _exit(report.exitStatus);
+}
+
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
   beforeEndingSignal(&stopRunningGroup);
@@ -99,10 +109,8 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
     close(pipeEnds[0]);
-    const ChildTask::Report report = task.body();
-    writeAll(pipeEnds[1], report.text);
-    close(pipeEnds[1]);
-    _exit(report.exitStatus);
+    childReportPipe = pipeEnds[1];
+    endChildWithReport(task.body());
   }
   setpgid(child, child);  // as the child does, whichever runs first
   runningGroup = child;

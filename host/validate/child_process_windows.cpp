@@ -54,6 +54,9 @@ HANDLE inheritableStandardError() {
 
 }  // namespace
 
+// The child is a run of this program of its own, which reports as any run.
+void endChildWithReport(const ChildTask::Report&) {}
+
 // As the C runtime splits a command line again: in double quotes, with
 // backslashes doubled only where they come before a quote.
 std::string commandLineWord(const std::string& text) {

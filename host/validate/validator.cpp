@@ -15,6 +15,7 @@
 #include "host/output/standard_output.h"
 #include "host/platform/platform.h"
 #include "host/render/png_renderer.h"
+#include "host/session/crash_reporter.h"
 #include "host/session/module_loader.h"
 #include "host/session/thrown.h"
 #include "host/validate/checks.h"
@@ -49,16 +50,18 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
   return result;
 }
 
-// The child's side: the check run in it, and its report in the one form
-// every platform's child gives.
+// A child's report of its one check, in the one form every platform's
+// child gives.
+ChildTask::Report childReport(const CheckResult& result, const ValidateOptions& options) {
+  std::ostringstream report;
+  writeJsonReport(report, options.plugin, options.seed, {result});
+  return ChildTask::Report{report.str(), isFailure(result.outcome) ? 1 : 0};
+}
+
+// The child's side: the check run in it, and its report.
 ChildTask childTask(const Check& check, const ValidateOptions& options) {
   ChildTask task;
-  task.body = [&check, &options] {
-    const CheckResult result = runHere(check, options);
-    std::ostringstream report;
-    writeJsonReport(report, options.plugin, options.seed, {result});
-    return ChildTask::Report{report.str(), isFailure(result.outcome) ? 1 : 0};
-  };
+  task.body = [&check, &options] { return childReport(runHere(check, options), options); };
   task.commandLine = checkCommandLine(platform::programPath(), options, check.name) +
                      " --in-process --json --artifacts " + commandLineWord(options.failureFolder);
   return task;
@@ -136,20 +139,11 @@ int validate(const ValidateOptions& given) {
   std::ostream& out = takeStandardOutput();
   ProgressLine progress;
   std::vector<CheckResult> results;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const Check& check = *chosen[i];
-    // Built from a std::string: GCC 12 warns falsely (-Wrestrict) of
-    // "literal" + std::string at -O3.
-    progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) +
-                  "] " + std::string(check.name) + "...");
-    CheckResult result =
-        options.inProcess
-            ? runHere(check, options)
-            : judgeChild(check.name,
-                         runInChild(childTask(check, options), options.timeLimitSeconds),
-                         options.timeLimitSeconds);
+  // A failure's lines to run it again and to draw its scene; each result's
+  // lines as it comes, or the JSON report once all have.
+  const auto record = [&](CheckResult result) {
     if (isFailure(result.outcome)) {
-      result.reproduce = checkCommandLine(options.program, options, check.name);
+      result.reproduce = checkCommandLine(options.program, options, result.name);
       if (!result.sceneFile.empty()) {
         result.drawScene =
             drawSceneCommandLine(options.program, options.plugin, result.sceneFile, result.frame);
@@ -161,13 +155,45 @@ int validate(const ValidateOptions& given) {
       out << std::flush;
     }
     results.push_back(std::move(result));
+  };
+  const auto finish = [&] {
+    if (options.json) {
+      writeJsonReport(out, options.plugin, options.seed, results);
+    } else {
+      writeCountLine(out, results);
+    }
+    finishStandardOutput();
+  };
+  // A module that ends the process by calling exit while a check runs it
+  // fails that check, naming where: its child hands the failure back; run
+  // here, the report ends with it.
+  const Check* running = nullptr;
+  setModuleExitEnding([&](const std::string& what) {
+    if (running == nullptr) return;
+    const CheckResult failed{std::string(running->name), Outcome::Failed, what, "", "", {}, ""};
+    endChildWithReport(childReport(failed, options));
+    record(failed);
+    finish();
+    platform::endNow(1);
+  });
+  struct Forget {
+    ~Forget() { setModuleExitEnding(nullptr); }
+  } forget;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const Check& check = *chosen[i];
+    // Built from a std::string: GCC 12 warns falsely (-Wrestrict) of
+    // "literal" + std::string at -O3.
+    progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) +
+                  "] " + std::string(check.name) + "...");
+    running = &check;
+    record(options.inProcess
+               ? runHere(check, options)
+               : judgeChild(check.name,
+                            runInChild(childTask(check, options), options.timeLimitSeconds),
+                            options.timeLimitSeconds));
+    running = nullptr;
   }
-  if (options.json) {
-    writeJsonReport(out, options.plugin, options.seed, results);
-  } else {
-    writeCountLine(out, results);
-  }
-  finishStandardOutput();
+  finish();
   for (const CheckResult& result : results) {
     if (isFailure(result.outcome)) return 1;
   }

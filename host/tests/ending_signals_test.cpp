@@ -1,0 +1,129 @@
+// Every signal that ends a process by default and can be caught: what is
+// pending is removed first, and the process still ends by that signal, so
+// whoever started it sees the status that names it. Once in a process of
+// its own with a temporary file noted as pending, then as the program ends
+// when the module it runs sends the signal in a frame.
+
+#include "host/output/ending_signals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/output/pending_files.h"
+#include "host/render/png_renderer.h"
+#include "host/tests/support/host_program.h"
+
+namespace quillmark::host::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ending {
+  const char* name;
+  int signal;
+};
+
+// Every one, by the names the system gives them.
+std::vector<Ending> endingSignals() {
+  std::vector<Ending> signals = {
+      {"HUP", SIGHUP},       {"INT", SIGINT},     {"QUIT", SIGQUIT},
+      {"TRAP", SIGTRAP},     {"USR1", SIGUSR1},   {"USR2", SIGUSR2},
+      {"PIPE", SIGPIPE},     {"ALRM", SIGALRM},   {"TERM", SIGTERM},
+      {"STKFLT", SIGSTKFLT}, {"XCPU", SIGXCPU},   {"VTALRM", SIGVTALRM},
+      {"PROF", SIGPROF},     {"IO", SIGIO},       {"PWR", SIGPWR},
+      {"SYS", SIGSYS},       {"RTMIN", SIGRTMIN}, {"RTMIN_PLUS_1", SIGRTMIN + 1},
+      {"RTMAX", SIGRTMAX}};
+  return signals;
+}
+
+class HostEndingSignal : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(HostEndingSignal, RemovesWhatIsPendingAndEndsByTheSignal) {
+  const int signal = GetParam().signal;
+  const fs::path folder = fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signals";
+  fs::create_directories(folder);
+  const std::string pending = (folder / GetParam().name).string() + ".tmp";
+  std::ofstream(pending) << "half written";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As a program starts: nothing blocked, nothing ignored.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};  // of the signals whose default leaves one
+    setrlimit(RLIMIT_CORE, &noCore);
+    notePendingFile(pending);
+    beforeEndingSignal(&removePendingFiles);
+    raise(signal);
+    _exit(99);  // the signal did not end it
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_FALSE(fs::exists(pending)) << pending << " was left";
+}
+
+// A signal the user's shell had the program ignore stays ignored.
+TEST(HostEndingSignals, OneTheShellIgnoredStaysIgnored) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGHUP, SIG_IGN);
+    beforeEndingSignal(&removePendingFiles);
+    raise(SIGHUP);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The program run with a module that sends the signal in its first frame:
+// it ends by the signal, as a shell tells it (128 + N), with the user's
+// trace and picture as they were and nothing beside them.
+TEST_P(HostEndingSignal, EndsTheProgramLeavingTheOutputsAsTheyWere) {
+  const Ending& ending = GetParam();
+  const fs::path folder =
+      fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" / ending.name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string trace = (folder / "trace.jsonl").string();
+  const std::string picture = (folder / "picture.png").string();
+  std::ofstream(trace, std::ios::binary) << "the user's trace\n";
+  std::ofstream(picture, std::ios::binary) << "the user's picture\n";
+  ProgramStart start;
+  // No core file of the signals whose default leaves one.
+  start.shell = "ulimit -c 0 && QUILLMARK_SIGNAL=" + std::to_string(ending.signal) + " {command}";
+  start.arguments = {"run", "--plugin", brokenModule("signals_in_draw"), "--trace", trace};
+  if (writesPictures()) start.arguments.insert(start.arguments.end(), {"--png", picture});
+  const ProgramRun run = runProgram(start);
+  EXPECT_EQ(run.exitStatus, 128 + ending.signal) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(fileBytes(trace), "the user's trace\n");
+  EXPECT_EQ(fileBytes(picture), "the user's picture\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("trace.jsonl", "picture.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostEndingSignal, ::testing::ValuesIn(endingSignals()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillmark::host::test
