@@ -1,5 +1,6 @@
 #include "canvas/recorded_frame.h"
 
+#include <new>
 #include <utility>
 
 namespace quillmark::canvas {
@@ -19,29 +20,38 @@ FrameRecorder::FrameRecorder(CanvasSize canvas, pluginsdk::host::CallObserver* n
   frame_.entries.clear();
 }
 
+template <typename Entry>
+void FrameRecorder::add(Entry&& entry) {
+  try {
+    frame_.entries.emplace_back(std::forward<Entry>(entry));
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    throw;
+  }
+}
+
 void FrameRecorder::onCall(pluginsdk::host::Operation operation) {
   // Canvas calls arrive again, with their arguments, through the sink.
-  if (!pluginsdk::host::isDrawOperation(operation))
-    frame_.entries.emplace_back(QueryCall{operation});
+  if (!pluginsdk::host::isDrawOperation(operation)) add(QueryCall{operation});
   if (next_ != nullptr) next_->onCall(operation);
 }
 
 void FrameRecorder::SetColor(unsigned char red, unsigned char green, unsigned char blue,
                              unsigned char opacity) {
-  frame_.entries.emplace_back(canvas::SetColor{red, green, blue, opacity});
+  add(canvas::SetColor{red, green, blue, opacity});
 }
 
 void FrameRecorder::SetPosition(Vector2 position) {
-  frame_.entries.emplace_back(canvas::SetPosition{position.X, position.Y});
+  add(canvas::SetPosition{position.X, position.Y});
 }
 
 void FrameRecorder::DrawRect(Vector2 topLeft, Vector2 bottomRight) {
-  frame_.entries.emplace_back(canvas::DrawRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
+  add(canvas::DrawRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
 }
 
 void FrameRecorder::DrawString(std::string text, float scaleX, float scaleY, bool shadow,
                                bool wrap) {
-  frame_.entries.emplace_back(canvas::DrawString{std::move(text), scaleX, scaleY, shadow, wrap});
+  add(canvas::DrawString{std::move(text), scaleX, scaleY, shadow, wrap});
 }
 
 }  // namespace quillmark::canvas

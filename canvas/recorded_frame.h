@@ -49,6 +49,11 @@ class FrameRecorder final : public pluginsdk::host::CanvasSink,
   // Room for this many entries, so that recording them allocates nothing.
   void reserve(std::size_t entries) { frame_.entries.reserve(entries); }
 
+  // Whether recording a call failed for want of memory: the frame is not
+  // whole, and the failure is the host's own, whatever the plugin made of
+  // the exception it was passed as.
+  bool outOfMemory() const noexcept { return outOfMemory_; }
+
   void onCall(pluginsdk::host::Operation operation) override;
 
   void SetColor(unsigned char red, unsigned char green, unsigned char blue,
@@ -58,8 +63,12 @@ class FrameRecorder final : public pluginsdk::host::CanvasSink,
   void DrawString(std::string text, float scaleX, float scaleY, bool shadow, bool wrap) override;
 
  private:
+  template <typename Entry>
+  void add(Entry&& entry);
+
   RecordedFrame frame_;
   pluginsdk::host::CallObserver* next_;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace quillmark::canvas

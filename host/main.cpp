@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "host/command_line/command_line.h"
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     // The module's code may still run: no static destructor of it may.
     std::cerr << "quillmark-host: " << error.what() << std::endl;
     std::_Exit(kFailed);
+  } catch (const std::bad_alloc&) {
+    // Thrown by the host's own code outside any call into the module.
+    std::cerr << "quillmark-host: the host ran out of memory\n";
+    return kFailed;
   } catch (const std::exception& error) {
     std::cerr << "quillmark-host: " << error.what() << "\n";
     return kFailed;

@@ -69,6 +69,8 @@ TEST_F(AllocationFailureTest, EveryAllocationOfAPassFailsCleanly) {
       break;
     }
     EXPECT_TRUE(threw);
+    // The plugin's own allocation failed, not the recording's.
+    EXPECT_FALSE(canvas.outOfMemory());
     EXPECT_EQ(world.liveWrappers(), wrappersBefore);
     EXPECT_EQ(world.outOfOrderReleases(), outOfOrderBefore);
     const std::vector<CanvasOp> drawn = canvas.ops();
@@ -82,6 +84,18 @@ TEST_F(AllocationFailureTest, EveryAllocationOfAPassFailsCleanly) {
   // Each panel copies the long name and builds its name line at least.
   EXPECT_GE(pointsTried, 12u);
   std::cout << "allocation failure points tried: " << pointsTried << "\n";
+}
+
+// A recording that runs out of memory says so, whatever the plugin then
+// does with the exception: the host's failure, not the plugin's.
+TEST(FrameRecorderAllocationFailureTest, ARecordingOutOfMemorySaysSo) {
+  canvas::FrameRecorder canvas;
+  allocator::arm(1);
+  EXPECT_THROW(canvas.DrawRect({1, 2}, {3, 4}), std::bad_alloc);
+  allocator::disarm();
+  EXPECT_TRUE(allocator::failed());
+  EXPECT_TRUE(canvas.outOfMemory());
+  EXPECT_TRUE(canvas.frame().entries.empty());
 }
 
 TEST(GetPluginAllocationFailureTest, EachAllocationFailsWithoutLeakOrHalfMadeHandle) {

@@ -93,8 +93,21 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
   // calls as the sink.
   w.setObserver(recordQueries_ ? &recorder : observer);
   if (!keepCallLog_) w.setLogging(false);
-  const ModuleActivity activity(module_.shownPath(), Phase::Frame, framesDrawn_++);
-  w.draw(recorder);
+  const std::uint64_t frame = framesDrawn_++;
+  // Recording a call that the host has no memory for fails the frame as the
+  // host's own failure, whether the module let the exception through or not.
+  const auto hostOutOfMemory = [&] {
+    return HostOutOfMemory("the host ran out of memory recording " +
+                           phaseText(Phase::Frame, frame) + " of " + module_.shownPath());
+  };
+  try {
+    const ModuleActivity activity(module_.shownPath(), Phase::Frame, frame);
+    w.draw(recorder);
+  } catch (...) {
+    if (recorder.outOfMemory()) throw hostOutOfMemory();
+    throw;
+  }
+  if (recorder.outOfMemory()) throw hostOutOfMemory();
   return recorder.take();
 }
 

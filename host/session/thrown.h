@@ -15,6 +15,13 @@ class ModuleFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The host itself ran out of memory recording what the module drew: its own
+// failure, not the module's, whatever the module made of it.
+class HostOutOfMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A C++ symbol's name as source code writes it ("typeinfo for
 // BakkesMod::Plugin::BakkesModPlugin"), or `mangled` itself when it is no
 // mangled name.

@@ -1,0 +1,53 @@
+// The host out of memory while it records a frame: each allocation of a
+// frame of a module that allocates nothing itself, failed in turn, is the
+// host's own failure and is never blamed on the module.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "host/session/crash_reporter.h"
+#include "host/session/module_loader.h"
+#include "host/session/plugin_session.h"
+#include "host/session/thrown.h"
+#include "host/tests/support/host_program.h"
+#include "tests/support/failing_allocator.h"
+
+namespace quillmark::host::test {
+namespace {
+
+namespace allocator = quillmark::test::allocator;
+
+TEST(HostAllocationFailure, EachAllocationOfAFrameIsTheHostsOwnFailure) {
+  const LoadedModule module(brokenModule("draws_many"));
+  std::uint64_t failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
+    PluginSession session(module, pluginsdk::host::Scene{});
+    session.keepCallLog(false);
+    bool hosts = false;
+    bool blamedOnModule = false;
+    allocator::arm(failing);
+    try {
+      session.drawScene(pluginsdk::host::Scene{}, {}, {});
+    } catch (const HostOutOfMemory&) {
+      hosts = true;
+    } catch (const std::bad_alloc&) {
+      // Thrown by the host around the call, never through the module.
+      hosts = !exceptionLeftModule();
+      blamedOnModule = !hosts;
+    }
+    allocator::disarm();
+    if (!allocator::failed()) break;  // the frame needed fewer allocations: done
+    EXPECT_TRUE(hosts);
+    EXPECT_FALSE(blamedOnModule);
+    if (::testing::Test::HasFailure()) break;  // one broken point tells enough
+  }
+  // The recording grows a few times over a hundred calls.
+  EXPECT_GE(failing - 1, 3u);
+}
+
+}  // namespace
+}  // namespace quillmark::host::test
