@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     std::cerr << "quillmark-host: " << error.what() << std::endl;
     std::_Exit(kFailed);
   } catch (const std::bad_alloc&) {
-    // Thrown by the host's own code outside any call into the module.
+    // The host's own allocation: outside any call into the module, or in
+    // recording one (HostOutOfMemory).
     std::cerr << "quillmark-host: the host ran out of memory\n";
     return kFailed;
   } catch (const std::exception& error) {

@@ -114,11 +114,8 @@ int run(const RunOptions& options) {
       try {
         last = session.drawScene(current.scene, current.carChanges, std::move(last));
       } catch (const HostOutOfMemory&) {
-        throw;
+        throw;  // the host's own failure, not the module's
       } catch (...) {
-        // What the host's own code threw around the call (its memory running
-        // out) is the host's failure, not the module's.
-        if (!exceptionLeftModule()) throw;
         // The session's destructor takes the plugin down, whatever that
         // throws in turn; the first throw is the one told.
         throw ModuleFault(module->shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +

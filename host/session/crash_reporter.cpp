@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <utility>
 
 #include "host/platform/platform.h"
@@ -23,7 +22,6 @@ char activityPhase[kPartSize];
 std::atomic<bool> activityNoted{false};
 void (*crashCleanup)() noexcept = nullptr;
 std::function<void(const std::string&)> moduleExitEnding;
-bool leftModule = false;
 
 void copyIn(char (&into)[kPartSize], const std::string& text) {
   const std::size_t length = std::min(text.size(), kPartSize - 1);
@@ -97,13 +95,9 @@ std::string phaseText(Phase phase, std::uint64_t frame) {
   return "?";
 }
 
-bool exceptionLeftModule() noexcept { return leftModule; }
-
 ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
     : previousModule_(activityNoted ? activityModule : ""),
-      previousPhase_(activityNoted ? activityPhase : ""),
-      uncaught_(std::uncaught_exceptions()) {
-  leftModule = false;
+      previousPhase_(activityNoted ? activityPhase : "") {
   platform::onCrash(&reportCrash);
   // Registered before the module is loaded: a handler registered earlier
   // runs later, so the module's own exit handlers and static destructors
@@ -117,9 +111,6 @@ ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint
   note(module, phaseText(phase, frame));
 }
 
-ModuleActivity::~ModuleActivity() {
-  leftModule = std::uncaught_exceptions() > uncaught_;
-  note(previousModule_, previousPhase_);
-}
+ModuleActivity::~ModuleActivity() { note(previousModule_, previousPhase_); }
 
 }  // namespace quillmark::host

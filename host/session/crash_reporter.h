@@ -53,11 +53,6 @@ void setModuleExitEnding(std::function<void(const std::string& what)> end);
 // "onLoad", "frame 3" and so on.
 std::string phaseText(Phase phase, std::uint64_t frame = 0);
 
-// Whether the exception being handled came out of the last call into the
-// module (thrown by the module or passed on by it) rather than from the
-// host's own code around it, which is the host's to answer for.
-bool exceptionLeftModule() noexcept;
-
 // Installs the crash reporter and the exit hook (once, before the first
 // module is loaded) and notes what is done with the module
 // (named as error lines show it, LoadedModule::shownPath) from now on until
@@ -72,7 +67,6 @@ class ModuleActivity {
  private:
   std::string previousModule_;
   std::string previousPhase_;
-  int uncaught_;
 };
 
 }  // namespace quillmark::host

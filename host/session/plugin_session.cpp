@@ -1,6 +1,8 @@
 #include "host/session/plugin_session.h"
 
 #include <cstdint>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "host/session/crash_reporter.h"
@@ -95,30 +97,34 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
   if (!keepCallLog_) w.setLogging(false);
   const std::uint64_t frame = framesDrawn_++;
   // Recording a call that the host has no memory for fails the frame as the
-  // host's own failure, whether the module let the exception through or not.
-  const auto hostOutOfMemory = [&] {
-    return HostOutOfMemory("the host ran out of memory recording " +
-                           phaseText(Phase::Frame, frame) + " of " + module_.shownPath());
-  };
+  // host's own failure, whether the module let the exception through or not;
+  // so does the host's own work before the call.
+  bool called = false;
   try {
     const ModuleActivity activity(module_.shownPath(), Phase::Frame, frame);
+    called = true;
     w.draw(recorder);
   } catch (...) {
-    if (recorder.outOfMemory()) throw hostOutOfMemory();
+    if (!called || recorder.outOfMemory()) throw HostOutOfMemory();
     throw;
   }
-  if (recorder.outOfMemory()) throw hostOutOfMemory();
+  if (recorder.outOfMemory()) throw HostOutOfMemory();
   return recorder.take();
 }
 
 canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& scene,
                                                const scene::CarListChanges& changes,
                                                canvas::RecordedFrame reused) {
-  world().scene = scene;
-  scene::CarListChanger changer(changes);
+  std::optional<scene::CarListChanger> changer;
+  try {
+    world().scene = scene;
+    changer.emplace(changes);
+  } catch (const std::bad_alloc&) {
+    throw HostOutOfMemory();
+  }
   // With no changes it would only listen: a frame watched by nobody costs
   // each call no more than a count.
-  return drawFrame(changes.empty() ? nullptr : &changer, std::move(reused));
+  return drawFrame(changes.empty() ? nullptr : &*changer, std::move(reused));
 }
 
 const std::vector<pluginsdk::host::Operation>& PluginSession::callsOfLastFrame() const {

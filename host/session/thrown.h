@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +18,12 @@ class ModuleFault : public std::runtime_error {
 
 // The host itself ran out of memory recording what the module drew: its own
 // failure, not the module's, whatever the module made of it.
-class HostOutOfMemory : public std::runtime_error {
+// Made without allocating.
+class HostOutOfMemory : public std::bad_alloc {
  public:
-  using std::runtime_error::runtime_error;
+  const char* what() const noexcept override {
+    return "the host ran out of memory recording a frame";
+  }
 };
 
 // A C++ symbol's name as source code writes it ("typeinfo for

@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "host/session/crash_reporter.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
 #include "host/session/thrown.h"
@@ -28,21 +27,15 @@ TEST(HostAllocationFailure, EachAllocationOfAFrameIsTheHostsOwnFailure) {
     PluginSession session(module, pluginsdk::host::Scene{});
     session.keepCallLog(false);
     bool hosts = false;
-    bool blamedOnModule = false;
     allocator::arm(failing);
     try {
       session.drawScene(pluginsdk::host::Scene{}, {}, {});
     } catch (const HostOutOfMemory&) {
       hosts = true;
-    } catch (const std::bad_alloc&) {
-      // Thrown by the host around the call, never through the module.
-      hosts = !exceptionLeftModule();
-      blamedOnModule = !hosts;
     }
     allocator::disarm();
     if (!allocator::failed()) break;  // the frame needed fewer allocations: done
     EXPECT_TRUE(hosts);
-    EXPECT_FALSE(blamedOnModule);
     if (::testing::Test::HasFailure()) break;  // one broken point tells enough
   }
   // The recording grows a few times over a hundred calls.
