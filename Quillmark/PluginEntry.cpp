@@ -4,7 +4,9 @@
 // Spelled out rather than made by PLUGINSDK_DEFINE_PLUGIN, which would define
 // pluginInstance here: Quillmark.cpp defines it together with
 // globalManagerHandle, in the order that has globalManagerHandle released
-// first at unload, and only within one file does C++ fix that order.
+// first at unload, and only within one file does C++ fix that order. It
+// says so with PLUGINSDK_ENTRY_POINTS_DEFINED, without which
+// pluginsdk_add_plugin's module does not link.
 
 #include <cstdint>
 
@@ -30,6 +32,8 @@ extern "C" const PluginDescriptor exports = {
     kTypeFlags,      0,           &getPlugin,
     &deleteMe,
 };
+
+PLUGINSDK_ENTRY_POINTS_DEFINED;
 
 std::uintptr_t getPlugin() { return pluginsdk::entry::makeOnFirstUse<Quillmark>(pluginInstance); }
 

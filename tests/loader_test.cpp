@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,7 +29,6 @@ namespace {
 
 using BakkesMod::Plugin::BakkesModPlugin;
 using ::testing::ElementsAre;
-using ::testing::EndsWith;
 using PluginHandle = std::shared_ptr<BakkesModPlugin>;
 
 const std::string kModulePath = QUILLMARK_MODULE_PATH;
@@ -114,13 +112,8 @@ TEST_F(LoaderTest, ExportsCarriesEveryFieldAndZeroGaps) {
   EXPECT_THAT(bytesAt(bytes, 0, 8), ElementsAre(95, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_THAT(bytesAt(bytes, 40, 8), ElementsAre(0x10, 0, 0, 0, 0, 0, 0, 0));
 
-  std::string source = textAt(bytes, 8);
-  for (char& c : source) c = c == '\\' ? '/' : c;
-  EXPECT_THAT(source, EndsWith("/Quillmark/Quillmark.cpp"));
-  const bool absolute = source.starts_with('/') ||
-                        (source.size() > 2 && std::isalpha(static_cast<unsigned char>(source[0])) &&
-                         source[1] == ':');
-  EXPECT_TRUE(absolute) << source;
+  // Relative to the project, as pluginsdk_plugin_code has the compiler record it.
+  EXPECT_STREQ(textAt(bytes, 8), "Quillmark/Quillmark.cpp");
   EXPECT_STREQ(textAt(bytes, 16), "Quillmark");
   EXPECT_STREQ(textAt(bytes, 24), "Quillmark");
   EXPECT_STREQ(textAt(bytes, 32), "1.0.0.26");

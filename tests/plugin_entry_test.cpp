@@ -22,7 +22,6 @@ namespace {
 
 using BakkesMod::Plugin::BakkesModPlugin;
 using ::testing::ElementsAre;
-using ::testing::EndsWith;
 using PluginHandle = std::shared_ptr<BakkesModPlugin>;
 
 const std::string kModulePath = QUILLMARK_ENTRY_MODULE_PATH;
@@ -60,9 +59,8 @@ TEST_F(PluginEntryTest, DescriptorCarriesWhatTheMacroWasGiven) {
 
   EXPECT_THAT(bytesAt(bytes, 0, 8), ElementsAre(kPluginApiBuild, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_THAT(bytesAt(bytes, 40, 8), ElementsAre(0x2A, 0, 0, 0, 0, 0, 0, 0));
-  std::string source = textAt(bytes, 8);
-  for (char& c : source) c = c == '\\' ? '/' : c;
-  EXPECT_THAT(source, EndsWith("/tests/modules/entry_module.cpp"));
+  // Relative to the project, as pluginsdk_add_plugin has the compiler record it.
+  EXPECT_STREQ(textAt(bytes, 8), "tests/modules/entry_module.cpp");
   EXPECT_STREQ(textAt(bytes, 16), "EntryModulePlugin");
   EXPECT_STREQ(textAt(bytes, 24), "Entry module");
   EXPECT_STREQ(textAt(bytes, 32), "2.7.1.8");

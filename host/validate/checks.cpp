@@ -18,6 +18,7 @@
 #include "pluginsdk/host/sdk_fault.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
+#include "pluginsdk/plugin_descriptor.h"
 #include "reference/reference_frame.h"
 #include "scene/default_scene.h"
 #include "scene/replay_scene.h"
@@ -81,20 +82,6 @@ std::string difference(const std::vector<canvas::CanvasOp>& expected,
   if (expected.size() == actual.size()) return "";
   return std::to_string(actual.size()) + " canvas calls, expected " +
          std::to_string(expected.size());
-}
-
-bool isVersionText(const char* text) {
-  // major.minor.patch.build, each a decimal number
-  int parts = 0;
-  const char* p = text;
-  while (true) {
-    if (*p < '0' || *p > '9') return false;
-    while (*p >= '0' && *p <= '9') ++p;
-    ++parts;
-    if (*p == '\0') return parts == 4;
-    if (*p != '.') return false;
-    ++p;
-  }
 }
 
 std::string wrappersLeft(const WrapperAudit& audit) {
@@ -249,8 +236,9 @@ void checkDescriptor(const CheckInput& input) {
     const char* text = d.*each.field;
     require(text != nullptr && text[0] != '\0', std::string(each.name) + " is null or empty");
   }
-  require(isVersionText(d.versionText), "versionText " + shownName(d.versionText, Quotes::Always) +
-                                            " is not major.minor.patch.build");
+  require(pluginsdk::isVersionText(d.versionText), "versionText " +
+                                                       shownName(d.versionText, Quotes::Always) +
+                                                       " is not major.minor.patch.build");
   require(d.createEntry != nullptr && d.deleteEntry != nullptr,
           "createEntry or deleteEntry is null");
 }

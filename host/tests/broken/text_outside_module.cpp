@@ -18,3 +18,6 @@ extern "C" PLUGIN_EXPORT const PluginDescriptor exports;
 extern "C" const PluginDescriptor exports = {
     kPluginApiBuild, 0,       __FILE__, "TextOutsideModule", madeUpAddress(), "0.0.0.1", 0x10, 0,
     &create,         &destroy};
+
+// Made by pluginsdk_add_plugin, which links a module only with entry points.
+PLUGINSDK_ENTRY_POINTS_DEFINED;

@@ -28,6 +28,26 @@ struct PluginDescriptor {
   void (*deleteEntry)();
 };
 
+namespace pluginsdk {
+
+// Whether `text` is a version text as the descriptor carries it:
+// major.minor.patch.build, four decimal numbers joined by dots.
+constexpr bool isVersionText(const char* text) {
+  if (text == nullptr) return false;
+  int parts = 0;
+  const char* p = text;
+  while (true) {
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    ++parts;
+    if (*p == '\0') return parts == 4;
+    if (*p != '.') return false;
+    ++p;
+  }
+}
+
+}  // namespace pluginsdk
+
 static_assert(sizeof(void*) == 8, "plugin modules are 64-bit");
 static_assert(sizeof(PluginDescriptor) == 64);
 static_assert(offsetof(PluginDescriptor, apiBuild) == 0);
