@@ -15,10 +15,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Packages also outside the root, so that CMAKE_PREFIX_PATH finds a kit.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# In this repository's build, Windows programs run under Wine, with a prefix
-# of the build's own (the tests start and stop its Wine server around their
-# run). The kit's copy of this file has no wine-run beside it.
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/wine-run)
-  set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run;${QUILLMARK_WINE_PREFIX})
+# Windows programs run under Wine (so `ctest` runs a project's tests there)
+# through wine-run beside this file, with a prefix of the build's own. This
+# repository's tests start and stop its Wine server around their run. The
+# kit's copy lies in share/pluginsdk/cmake/, and programs built with it find
+# the kit's DLLs in its bin/ through WINEPATH.
+set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${QUILLMARK_WINE_PREFIX})
+get_filename_component(kit_bin ${CMAKE_CURRENT_LIST_DIR}/../../../bin ABSOLUTE)
+if(EXISTS ${kit_bin}/pluginsdk.dll)
+  string(REPLACE "/" "\\" kit_bin "Z:${kit_bin}")
+  list(PREPEND CMAKE_CROSSCOMPILING_EMULATOR env "WINEPATH=${kit_bin}")
 endif()
