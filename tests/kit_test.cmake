@@ -1,19 +1,28 @@
-# Builds a plugin the way its author would, from the installed kit alone:
-# installs this build into a fresh folder and moves it (the kit must work
-# wherever it lies), configures and builds the example project against it
-# as a project of its own, then has the installed quillmark-host show its
-# default module and validate the example's module.
+# The kit as a plugin author gets it: makes this build's packages (cpack),
+# unpacks the archive (.tar.gz, or .zip for the Windows build) into a fresh
+# folder and from that kit alone
+#  - checks its programs and libraries are stripped;
+#  - builds the example project, has the kit's quillmark-host show its
+#    default module and validate the example's module, and checks the module
+#    carries no path of the machine it was built on;
+#  - builds tests/kit/consumer as C++17 and runs its unit test with ctest,
+#    then each of its mistakes, which must fail naming what is wrong;
+#  - configures tests/kit/other_platform for the other platform, which the
+#    kit must refuse saying which kit to use.
+# It checks the build folder holds no package config that cannot work there,
+# and, for the Linux build, the Debian package: its dependencies and files,
+# and the example built and validated against its unpacked /usr.
 #
 #   cmake -DBUILD=dir -DWORK=dir -DEXAMPLE=dir -DMODULE=file-name -DGENERATOR=name
-#         [-DCOMPILER=c++] [-DTOOLCHAIN=file-name] [-DEMULATOR=wine-run|PREFIX]
-#         -P kit_test.cmake
+#         -DCONSUMERS=dir [-DCOMPILER=c++] [-DTOOLCHAIN=file-name]
+#         [-DEMULATOR=wine-run|PREFIX] [-DOBJDUMP=objdump] -P kit_test.cmake
 #
 # TOOLCHAIN names the toolchain file in the kit's share/pluginsdk/cmake/ for a
-# cross build.
+# cross build; OBJDUMP reads its Windows files.
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required BUILD WORK EXAMPLE MODULE GENERATOR)
+foreach(required BUILD WORK EXAMPLE MODULE GENERATOR CONSUMERS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "kit_test.cmake: ${required} is not set")
   endif()
@@ -30,27 +39,122 @@ function(run what)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-set(kit ${WORK}/kit)
-set(example_build ${WORK}/example)
-file(REMOVE_RECURSE ${WORK})
-run("installing the kit" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed)
-file(RENAME ${WORK}/installed ${kit})
+# fails(WHAT PATTERN command...): runs a command that must fail, and whose
+# output, with each run of spaces and line breaks as one space (CMake wraps
+# its messages), must match PATTERN.
+function(fails what pattern)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "${what} succeeded, but must fail:\n${out}\n${err}")
+  endif()
+  string(REGEX REPLACE "[ \n]+" " " said "${out}${err}")
+  if(NOT said MATCHES "${pattern}")
+    message(FATAL_ERROR "${what} failed without saying \"${pattern}\":\n${out}\n${err}")
+  endif()
+  set(output "${out}${err}" PARENT_SCOPE)
+endfunction()
 
-set(configure ${CMAKE_COMMAND} -S ${EXAMPLE} -B ${example_build} -G ${GENERATOR}
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=${kit})
-if(TOOLCHAIN)
-  list(APPEND configure --toolchain ${kit}/share/pluginsdk/cmake/${TOOLCHAIN})
-elseif(COMPILER)
-  list(APPEND configure -DCMAKE_CXX_COMPILER=${COMPILER})
+function(tool variable)
+  find_program(${variable} NAMES ${ARGN})
+  if(NOT ${variable})
+    message(FATAL_ERROR "kit_test.cmake: ${ARGN} not found")
+  endif()
+endfunction()
+
+# stripped(FILE...): each file holds no debug information or symbol table.
+function(stripped)
+  foreach(file IN LISTS ARGN)
+    if(OBJDUMP)
+      run("reading ${file}" ${OBJDUMP} -h ${file})
+      if(output MATCHES "\\.debug_")
+        message(FATAL_ERROR "${file} is not stripped:\n${output}")
+      endif()
+    else()
+      tool(FILE_PROGRAM file)
+      run("reading ${file}" ${FILE_PROGRAM} -L ${file})
+      if(NOT output MATCHES ", stripped")
+        message(FATAL_ERROR "${file} is not stripped: ${output}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# configure(SOURCE BINARY PREFIX [args...]): configures a plugin project
+# against the kit at PREFIX, as its author would for this build's platform.
+function(configure source binary prefix)
+  set(command ${CMAKE_COMMAND} -S ${source} -B ${binary} -G ${GENERATOR}
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=${prefix} ${ARGN})
+  if(TOOLCHAIN)
+    list(APPEND command --toolchain ${prefix}/share/pluginsdk/cmake/${TOOLCHAIN})
+  elseif(COMPILER)
+    list(APPEND command -DCMAKE_CXX_COMPILER=${COMPILER})
+  endif()
+  run("configuring ${source}" ${command})
+endfunction()
+
+# no_machine_paths(MODULE SOURCE HOST): the module names no folder it was
+# built from (SOURCE) or in, and carries no RUNPATH; its descriptor, as HOST
+# shows it, names its source relative to the project.
+function(no_machine_paths module source host)
+  tool(STRINGS_PROGRAM strings)
+  run("reading ${module}" ${STRINGS_PROGRAM} -a ${module})
+  foreach(folder ${WORK} ${source})
+    string(FIND "${output}" "${folder}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${module} names ${folder}, where it was built")
+    endif()
+  endforeach()
+  if(NOT OBJDUMP)
+    tool(READELF_PROGRAM readelf)
+    run("reading ${module}" ${READELF_PROGRAM} -d ${module})
+    if(output MATCHES "RUNPATH|RPATH")
+      message(FATAL_ERROR "${module} carries a run path:\n${output}")
+    endif()
+  endif()
+  run("quillmark-host info" ${emulator} ${host} info --plugin ${module})
+  if(NOT output MATCHES "\"sourceFileName\":\"[A-Za-z0-9_]+\\.cpp\"")
+    message(FATAL_ERROR "${module}'s descriptor does not name its source relative to the project:\n"
+                        "${output}")
+  endif()
+endfunction()
+
+# example_validates(PREFIX HOST BUILD_FOLDER): builds the example against the
+# kit at PREFIX and has HOST, the kit's quillmark-host, validate it.
+function(example_validates prefix host example_build)
+  configure(${EXAMPLE} ${example_build} ${prefix})
+  run("building the example" ${CMAKE_COMMAND} --build ${example_build})
+  set(module ${example_build}/${MODULE})
+  run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
+  message(STATUS "${output}")
+  if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "[0-9]+ passed, 0 failed, 1 skipped")
+    message(FATAL_ERROR "validate did not hold the example to every check that holds for it:\n"
+                        "${output}")
+  endif()
+  no_machine_paths(${module} ${EXAMPLE} ${host})
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+
+# --- The packages -------------------------------------------------------------
+run("making the packages" ${CMAKE_CPACK_COMMAND} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/packages)
+file(GLOB archive ${WORK}/packages/*.tar.gz ${WORK}/packages/*.zip)
+if(NOT archive)
+  message(FATAL_ERROR "cpack made no .tar.gz or .zip:\n${output}")
 endif()
-run("configuring the example" ${configure})
-run("building the example" ${CMAKE_COMMAND} --build ${example_build})
+file(MAKE_DIRECTORY ${WORK}/unpacked)
+run("unpacking ${archive}" ${CMAKE_COMMAND} -E chdir ${WORK}/unpacked ${CMAKE_COMMAND} -E tar xf ${archive})
+file(GLOB top ${WORK}/unpacked/*)
+set(kit ${WORK}/kit)
+file(RENAME ${top} ${kit})
 
 file(GLOB host ${kit}/bin/quillmark-host ${kit}/bin/quillmark-host.exe)
 if(NOT host)
   message(FATAL_ERROR "the kit at ${kit} has no bin/quillmark-host")
 endif()
+file(GLOB_RECURSE binaries ${kit}/bin/* ${kit}/lib/*.so* ${kit}/lib/*.dll)
+stripped(${binaries})
 
+# --- The example, built and validated ------------------------------------------
 # The installed program's default module is the kit's own Quillmark module.
 run("quillmark-host run --help" ${emulator} ${host} run --help)
 if(NOT output MATCHES "kit[/\\\\]lib[/\\\\]quillmark[/\\\\]Quillmark\\.(so|dll)")
@@ -60,11 +164,86 @@ run("quillmark-host info" ${emulator} ${host} info)
 if(NOT output MATCHES "\"pluginClass\":\"Quillmark\"")
   message(FATAL_ERROR "quillmark-host info did not show Quillmark's descriptor:\n${output}")
 endif()
+example_validates(${kit} ${host} ${WORK}/example)
 
-set(module ${example_build}/${MODULE})
-run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
-message(STATUS "${output}")
-if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "[0-9]+ passed, 0 failed, 1 skipped")
-  message(FATAL_ERROR "validate did not hold the example to every check that holds for it:\n"
-                      "${output}")
+# --- A C++17 project, its unit test, and an author's mistakes ---------------------
+set(consumer ${WORK}/consumer)
+configure(${CONSUMERS}/consumer ${consumer} ${kit})
+run("building the C++17 project" ${CMAKE_COMMAND} --build ${consumer})
+cmake_path(GET MODULE EXTENSION module_suffix)
+no_machine_paths(${consumer}/Cxx17Plugin${module_suffix} ${CONSUMERS} ${host})
+run("its unit test" ${CMAKE_CTEST_COMMAND} --test-dir ${consumer} --output-on-failure)
+if(TOOLCHAIN)
+  # Its ctest ran the test under Wine, in a prefix of that build's own.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${consumer}/wine wineserver -k
+                  RESULT_VARIABLE ignored ERROR_QUIET)
 endif()
+
+# Each mistake: the module, what its build must say, and that the build says
+# nothing else wrong.
+set(mistakes
+  "no_macro|pluginsdk_module_needs_PLUGINSDK_DEFINE_PLUGIN"
+  "wrong_base|PLUGINSDK_DEFINE_PLUGIN: the plugin class must derive publicly from BakkesMod::Plugin::BakkesModPlugin"
+  "bad_version|PLUGINSDK_DEFINE_PLUGIN: the version text must be four dot-separated numbers")
+foreach(mistake IN LISTS mistakes)
+  string(REPLACE "|" ";" mistake "${mistake}")
+  list(GET mistake 0 target)
+  list(GET mistake 1 says)
+  fails("building ${target}" "${says}" ${CMAKE_COMMAND} --build ${consumer} --target ${target})
+  string(REGEX REPLACE "collect2: error: ld returned" "" output "${output}")
+  string(REGEX MATCHALL "error:|undefined reference" errors "${output}")
+  list(LENGTH errors count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "building ${target} said more than what is wrong:\n${output}")
+  endif()
+endforeach()
+
+# --- The other platform's project --------------------------------------------------
+if(TOOLCHAIN)
+  set(other_platform "")
+  set(says "this pluginsdk kit builds Windows plugins, but the project is configured for Linux: "
+           "configure it with this kit's toolchain file, --toolchain [^ ]*/${TOOLCHAIN}, or use the Linux kit.")
+else()
+  set(other_platform -DCMAKE_SYSTEM_NAME=Windows)
+  set(says "this pluginsdk kit builds Linux plugins, but the project is configured for Windows: "
+           "use the Windows kit, with the toolchain file in its share/pluginsdk/cmake/.")
+endif()
+string(JOIN "" says ${says})
+string(REPLACE "." "\\." says "${says}")
+fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSUMERS}/other_platform
+      -B ${WORK}/other-platform -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${kit} ${other_platform})
+
+# --- No config in the build folder that cannot work from there ---------------------
+file(GLOB_RECURSE configs ${BUILD}/pluginsdkConfig.cmake ${BUILD}/pluginsdk-config.cmake)
+foreach(config IN LISTS configs)
+  cmake_path(GET config PARENT_PATH folder)
+  if(NOT EXISTS ${folder}/pluginsdk-targets.cmake)
+    message(FATAL_ERROR "${config} cannot work where it is: no pluginsdk-targets.cmake beside it")
+  endif()
+endforeach()
+
+# --- The Debian package ------------------------------------------------------------
+file(GLOB deb ${WORK}/packages/*.deb)
+if(TOOLCHAIN)
+  return()
+elseif(NOT deb)
+  message(FATAL_ERROR "cpack made no Debian package")
+endif()
+tool(DPKG_DEB dpkg-deb)
+run("reading ${deb}" ${DPKG_DEB} --field ${deb} Depends)
+foreach(package libc6 libstdc\\+\\+6 libcairo2 fonts-dejavu-core)
+  if(NOT output MATCHES "(^|, )${package}( |,|$)")
+    message(FATAL_ERROR "${deb} does not depend on ${package}: ${output}")
+  endif()
+endforeach()
+run("listing ${deb}" ${DPKG_DEB} --contents ${deb})
+foreach(file usr/bin/quillmark-host usr/lib/cmake/pluginsdk/pluginsdkConfig.cmake)
+  if(NOT output MATCHES " \\./${file}\n")
+    message(FATAL_ERROR "${deb} does not hold /${file}:\n${output}")
+  endif()
+endforeach()
+set(root ${WORK}/deb-root)
+run("unpacking ${deb}" ${DPKG_DEB} --extract ${deb} ${root})
+file(GLOB_RECURSE binaries ${root}/usr/bin/* ${root}/usr/lib/*.so*)
+stripped(${binaries})
+example_validates(${root}/usr ${root}/usr/bin/quillmark-host ${WORK}/deb-example)
