@@ -48,6 +48,8 @@ extern "C" const PluginDescriptor exports = {
     "0.0.0.1",       0x10, 0,        &getPlugin,  &deleteMe,
 };
 
+PLUGINSDK_ENTRY_POINTS_DEFINED;
+
 std::uintptr_t getPlugin() {
   return pluginsdk::entry::makeOnFirstUse<RemembersViewTarget>(pluginInstance);
 }
