@@ -60,6 +60,9 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a descriptor the caller closed is taken, so
+  // that no file the host opens becomes standard output for the module.
+  platform::occupyClosedStandardDescriptors();
   // Traces and reports are the same bytes on every platform.
   platform::setBinaryMode(1);
   platform::endQuietlyWhenReaderStops();

@@ -1,7 +1,7 @@
 #include "reference/reference_panel.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace quillmark::reference {
@@ -17,10 +17,13 @@ std::string printfFixed(float value) {
   // glibc's on every platform, so NaN and infinity are spelled out here.
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  // "%f" of FLT_MAX is 46 characters; of any other float, no more.
+  // "%f" of FLT_MAX is 46 characters; of any other float, no more. Written
+  // as "%f" writes in the C locale, whatever locale the module under test
+  // has set: to_chars, correctly rounded as glibc's printf is.
   char text[64];
-  const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return std::string(text, static_cast<std::size_t>(length));
+  const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                     std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
 }
 
 void appendReferencePanel(std::vector<canvas::CanvasOp>& ops, const std::string& name,

@@ -11,9 +11,9 @@
 
 namespace quillmark::reference {
 
-// What glibc's snprintf "%f" prints for the float widened to double (NaN as
-// "nan" or "-nan" by its sign, on every platform): the text the plugin's
-// numbers must match byte for byte.
+// What glibc's snprintf "%f" prints in the C locale for the float widened to
+// double (NaN as "nan" or "-nan" by its sign, on every platform), whatever
+// locale is set: the text the plugin's numbers must match byte for byte.
 std::string printfFixed(float value);
 
 // The canvas calls of one panel for a player of this name and settings.

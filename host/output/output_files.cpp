@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <optional>
 #include <system_error>
 
@@ -99,6 +100,7 @@ struct OutputFiles::Output {
     fd = descriptor;
     buffer = std::make_unique<DescriptorBuffer>(fd, bufferSize);
     stream = std::make_unique<std::ostream>(buffer.get());
+    stream->imbue(std::locale::classic());  // whatever global locale a module sets
     out = stream.get();
   }
 };
@@ -160,11 +162,16 @@ std::ostream& OutputFiles::add(const std::string& option, const std::string& pat
         refuse(path, "it is a symbolic link to nothing");
       const std::string name = given.filename().string();
       if (name.empty() || name == "." || name == "..") refuse(path, "it names a folder");
-      output->target = path;
-      output->folder = given.parent_path().empty() ? "." : given.parent_path().string();
-      const fs::file_status folder = fs::status(output->folder, error);
-      if (!fs::exists(folder)) refuse(path, "no folder " + shownName(output->folder));
-      if (!fs::is_directory(folder)) refuse(path, shownName(output->folder) + " is not a folder");
+      const std::string folderGiven =
+          given.parent_path().empty() ? "." : given.parent_path().string();
+      const fs::file_status folder = fs::status(folderGiven, error);
+      if (!fs::exists(folder)) refuse(path, "no folder " + shownName(folderGiven));
+      if (!fs::is_directory(folder)) refuse(path, shownName(folderGiven) + " is not a folder");
+      // Absolute now: where the output goes cannot depend on the working
+      // directory when it is committed.
+      const fs::path absolute = fs::absolute(given, error);
+      output->target = error ? path : absolute.string();
+      output->folder = error ? folderGiven : absolute.parent_path().string();
       if (const auto identity = platform::fileIdentity(output->folder))
         output->place = Place{*identity, name};
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale>
 
 #include "host/output/descriptor_buffer.h"
 #include "host/platform/platform.h"
@@ -36,6 +37,7 @@ std::ostream& takeStandardOutput() {
     takenDescriptor = own;
     taken = &buffer;
     static std::ostream out(&buffer);
+    out.imbue(std::locale::classic());  // whatever global locale a module sets
     return &out;
   }();
   return *stream;

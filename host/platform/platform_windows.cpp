@@ -3,6 +3,7 @@
 // structured exceptions.
 #include <windows.h>
 //
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -146,7 +147,14 @@ bool seekDescriptor(int descriptor, std::uint64_t offset) {
   return _lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) >= 0;
 }
 
-int duplicateDescriptor(int descriptor) { return _dup(descriptor); }
+int duplicateDescriptor(int descriptor) {
+  const int copy = _dup(descriptor);
+  // The host's own: no child it starts inherits it (a check's child could
+  // otherwise write into the validator's report).
+  if (copy >= 0)
+    SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(copy)), HANDLE_FLAG_INHERIT, 0);
+  return copy;
+}
 
 void closeDescriptor(int descriptor) { _close(descriptor); }
 
@@ -283,6 +291,55 @@ void writeStandardError(const char* text) noexcept {
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
             nullptr);
 }
+
+void occupyClosedStandardDescriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (openedAs(descriptor)) continue;
+    const int opened = _open("NUL", descriptor == 0 ? _O_WRONLY : _O_RDONLY);
+    if (opened >= 0 && opened != descriptor) {
+      _dup2(opened, descriptor);
+      _close(opened);
+    }
+  }
+}
+
+std::optional<FileIdentity> openedAs(int descriptor) {
+  // -2: a standard descriptor the process was started without.
+  const intptr_t handle = _get_osfhandle(descriptor);
+  if (handle == -1 || handle == -2) return std::nullopt;
+  return FileIdentity{0, static_cast<std::uint64_t>(handle)};
+}
+
+bool reopenAs(int kept, int descriptor) { return _dup2(kept, descriptor) == 0; }
+
+std::string workingDirectory() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::current_path(error);
+  return error ? std::string() : path.string();
+}
+
+bool setWorkingDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
+
+unsigned fileCreationMask() {
+  const int mask = _umask(0);
+  _umask(mask);
+  return static_cast<unsigned>(mask);
+}
+
+std::vector<std::string> environmentEntries() {
+  std::vector<std::string> entries;
+  for (char** entry = _environ; entry != nullptr && *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
+  return entries;
+}
+
+int signalCount() { return 0; }
+bool isDefaultHandling(const SignalHandling&) { return true; }
+SignalHandling signalHandling(int) { return {}; }
+void setSignalHandling(int, const SignalHandling&) {}
+std::uint64_t blockedSignals() { return 0; }
+void setBlockedSignals(std::uint64_t) {}
+std::string signalName(int signal) { return "signal " + std::to_string(signal); }
 
 namespace {
 

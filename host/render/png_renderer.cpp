@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +55,7 @@ class Painter {
       if (skips_->count++ == 0) {
         // Its text left out: the note is one line, whatever the text holds.
         std::ostringstream call;
+        call.imbue(std::locale::classic());  // whatever global locale the module set
         call << "DrawString at scale " << op.scaleX << " by " << op.scaleY;
         skips_->first = call.str();
       }

@@ -8,6 +8,7 @@
 
 #include "host/platform/platform.h"
 #include "host/session/crash_text.h"
+#include "host/session/process_state.h"
 
 namespace quillmark::host {
 
@@ -95,10 +96,15 @@ std::string phaseText(Phase phase, std::uint64_t frame) {
   return "?";
 }
 
+void installCrashReporter() { platform::onCrash(&reportCrash); }
+
 ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame)
     : previousModule_(activityNoted ? activityModule : ""),
-      previousPhase_(activityNoted ? activityPhase : "") {
-  platform::onCrash(&reportCrash);
+      previousPhase_(activityNoted ? activityPhase : ""),
+      module_(module),
+      phase_(phase),
+      frame_(frame) {
+  installCrashReporter();
   // Registered before the module is loaded: a handler registered earlier
   // runs later, so the module's own exit handlers and static destructors
   // run before it, while the host's made before it never run.
@@ -108,9 +114,13 @@ ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint
     return true;
   }();
   (void)exitHooked;
+  if (phase == Phase::Load) holdProcessState();
   note(module, phaseText(phase, frame));
 }
 
-ModuleActivity::~ModuleActivity() { note(previousModule_, previousPhase_); }
+ModuleActivity::~ModuleActivity() {
+  putBackProcessState(module_, phase_, frame_);
+  note(previousModule_, previousPhase_);
+}
 
 }  // namespace quillmark::host

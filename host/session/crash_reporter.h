@@ -53,10 +53,17 @@ void setModuleExitEnding(std::function<void(const std::string& what)> end);
 // "onLoad", "frame 3" and so on.
 std::string phaseText(Phase phase, std::uint64_t frame = 0);
 
-// Installs the crash reporter and the exit hook (once, before the first
-// module is loaded) and notes what is done with the module
-// (named as error lines show it, LoadedModule::shownPath) from now on until
-// the scope ends, when what was noted before comes back.
+// Installs the crash reporter; the first call does, later calls change
+// nothing.
+void installCrashReporter();
+
+// The one scope around every call into a module. Installs the crash reporter
+// and the exit hook (once, before the first module is loaded) and notes what
+// is done with the module (named as error lines show it,
+// LoadedModule::shownPath) from now on until the scope ends, when what was
+// noted before comes back. Loading a module holds the process-wide state the
+// host relies on; the end of every call puts back what the call changed of
+// it (host/session/process_state.h).
 class ModuleActivity {
  public:
   ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame = 0);
@@ -67,6 +74,9 @@ class ModuleActivity {
  private:
   std::string previousModule_;
   std::string previousPhase_;
+  std::string module_;
+  Phase phase_;
+  std::uint64_t frame_;
 };
 
 }  // namespace quillmark::host

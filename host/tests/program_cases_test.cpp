@@ -296,20 +296,10 @@ const Json& part(const Json& program, const char* key) {
 }
 
 void runCase(const std::string& name, const Json& program) {
-  static const std::set<std::string> kKeys = {"name",
-                                              "args",
-                                              "stdin",
-                                              "files",
-                                              "outputs_untouched",
-                                              "status",
-                                              "stdout",
-                                              "stderr",
-                                              "written",
-                                              "folder_holds",
-                                              "platform",
-                                              "shell",
-                                              "run_as",
-                                              "without_address_sanitizer"};
+  static const std::set<std::string> kKeys = {
+      "name",     "args",   "stdin",  "files",   "outputs_untouched",
+      "status",   "stdout", "stderr", "written", "folder_holds",
+      "platform", "shell",  "run_as", "folder",  "without_address_sanitizer"};
   for (const auto& item : program.items())
     ASSERT_TRUE(kKeys.count(item.key())) << "a case has no key named " << item.key();
   const std::string scratch = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/cases/" + name;
@@ -348,6 +338,10 @@ void runCase(const std::string& name, const Json& program) {
     fs::create_symlink(QUILLMARK_HOST_PROGRAM, start.program);
   }
   start.folder = std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens";
+  if (program.contains("folder")) {
+    start.folder = words(program["folder"].get<std::string>());
+    fs::create_directories(start.folder);
+  }
 
   const ProgramRun run = runProgram(start);
   const std::string shown = "standard output:\n" + run.out + "\nstandard error:\n" + run.err;
