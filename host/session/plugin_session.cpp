@@ -152,14 +152,31 @@ void PluginSession::end() {
 
 std::string PluginSession::takeDown() {
   dropDrawablesFrom(firstDrawable_);
-  plugin_.reset();
+  std::string thrown;
   try {
     const ModuleActivity activity(module_.shownPath(), Phase::DeleteEntry);
+    // The plugin object may go with the host's copy of its handle: its
+    // destructor is the module's code too.
+    plugin_.reset();
     module_.descriptor().deleteEntry();
   } catch (...) {
-    return "deleteEntry threw " + describeCurrentException();
+    thrown = "deleteEntry threw " + describeCurrentException();
   }
-  return "";
+  // Registered by the plugin's destructor, say: never called, and dropped
+  // while the module that holds their code is still loaded, not at exit.
+  const std::size_t registered = world().drawables().size();
+  if (registered > firstDrawable_) {
+    const std::size_t left = registered - firstDrawable_;
+    {
+      const ModuleActivity activity(module_.shownPath(), Phase::DeleteEntry);
+      dropDrawablesFrom(firstDrawable_);
+    }
+    if (thrown.empty()) {
+      thrown = std::to_string(left) +
+               " drawable(s) registered while the plugin was taken down, never called";
+    }
+  }
+  return thrown;
 }
 
 }  // namespace quillmark::host

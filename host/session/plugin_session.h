@@ -64,7 +64,9 @@ class PluginSession {
   // onUnload, drops the drawables this plugin registered (their code lives in
   // the module), drops the host's copy of the handle, deleteEntry: all of it
   // whatever the module throws, which then reaches the caller as a
-  // ModuleFault naming the first throw. Later calls do nothing.
+  // ModuleFault naming the first throw. A drawable registered meanwhile (by
+  // the plugin's destructor, say) is dropped uncalled and is such a fault
+  // too. Later calls do nothing.
   void end();
 
   // After end(): whether the plugin object is gone; and
