@@ -46,8 +46,13 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
       {"validate", "--json", "--seed", "2", "--plugin", module, "--artifacts", folder.string()});
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
   const nlohmann::json report = nlohmann::json::parse(run.out);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(report["checks"][i]["result"], "passed") << i;
-  const nlohmann::json& panel = report["checks"][5];
+  // Every check before the panel's passes.
+  const nlohmann::json& checks = report["checks"];
+  std::size_t at = 0;
+  for (; at < checks.size() && checks[at]["name"] != "quillmark-panel"; ++at)
+    EXPECT_EQ(checks[at]["result"], "passed") << checks[at]["name"];
+  ASSERT_LT(at, checks.size()) << run.out;
+  const nlohmann::json& panel = checks[at];
   ASSERT_EQ(panel["result"], "failed") << run.out;
   EXPECT_THAT(panel["message"].get<std::string>(), ::testing::StartsWith("generated scene "));
   const std::string scene = panel["scene"].get<std::string>();

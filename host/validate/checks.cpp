@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <locale>
 #include <memory>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "host/platform/platform.h"
 #include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
+#include "host/session/process_state.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
 #include "host/validate/failure_files.h"
@@ -48,6 +50,8 @@ constexpr Check kChecks[] = {
     {"scenes", kEveryModule,
      "generated scenes drawn twice from a fresh start: no throw, no wrapper left, same frames",
      &checkScenes},
+    {"process-state", kEveryModule,
+     "a frame and the take-down leave the process-wide state as they found it", &checkProcessState},
     {"quillmark-panel", "pluginClass \"Quillmark\" only",
      "each generated scene draws exactly the panels of Quillmark's reference",
      &checkQuillmarkPanel},
@@ -65,6 +69,7 @@ void require(bool ok, const std::string& message) {
 
 std::string describe(const canvas::CanvasOp& op) {
   std::ostringstream out;
+  out.imbue(std::locale::classic());  // whatever global locale the module set
   out << op;
   return out.str();
 }
@@ -381,6 +386,40 @@ void checkReplays(const CheckInput& input) {
     checkOneReplay(input, module, quillmark, index);
   }
   requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
+}
+
+void checkProcessState(const CheckInput& input) {
+  // The host's own handlers in place first: they are not the module's doing.
+  installCrashReporter();
+  takeStatePutBack();
+  const ProcessState before = ProcessState::now();
+  std::vector<StateChange> changes;
+  // What the host put back after a call, and what still differs: the first
+  // change of each kind.
+  const auto look = [&](const std::string& when) {
+    std::vector<StateChange> found = takeStatePutBack();
+    for (StateChange& change : stateChanges(before, ProcessState::now(), when))
+      found.push_back(std::move(change));
+    for (StateChange& change : found) {
+      const bool told = std::any_of(changes.begin(), changes.end(), [&](const StateChange& each) {
+        return each.kind == change.kind;
+      });
+      if (!told) changes.push_back(std::move(change));
+    }
+  };
+  {
+    LoadedModule module(input.plugin);
+    PluginSession session(module, scene::defaultScene().scene);
+    session.drawFrame();
+    look("after a frame");
+    session.end();
+  }
+  look("after take-down");
+  if (changes.empty()) return;
+  std::string message = "the module changed ";
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    message += (i > 0 ? ", " : "") + changeText(changes[i]);
+  throw CheckFailed(message);
 }
 
 void checkQuillmarkPanel(const CheckInput& input) {

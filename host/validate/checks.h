@@ -79,6 +79,10 @@ void checkFaults(const CheckInput& input);
 // fresh plugin object: nothing thrown, every wrapper released in order, the
 // same frames both times.
 void checkScenes(const CheckInput& input);
+// A frame, then the take-down: the module leaves the process-wide state
+// (host/session/process_state.h) as it found it; what the host put back
+// after a call counts as changed.
+void checkProcessState(const CheckInput& input);
 // For Quillmark only: each generated scene draws exactly the panels the
 // reference frame calls for.
 void checkQuillmarkPanel(const CheckInput& input);
