@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "host/validate/report.h"
+
 namespace quillmark::host {
 namespace {
 
@@ -45,11 +47,46 @@ TEST(CheckOutcome, AChildsReportedOutcomeIsTakenWhenItExitsCleanly) {
     ChildEnd end;
     end.how = ChildEnd::How::Exited;
     end.status = 0;
-    end.report = R"({"checks":[{"name":"scenes","result":")" + word + R"(","message":"m"}]})";
-    const CheckResult judged = judgeChild("scenes", end, 60);
+    end.report = tokenLine("t0k3n") + R"({"checks":[{"name":"scenes","result":")" + word +
+                 R"(","message":"m"}]})";
+    const CheckResult judged = judgeChild("scenes", end, 60, "t0k3n");
     EXPECT_EQ(judged.outcome, outcome) << word << ": " << judged.message;
     EXPECT_EQ(judged.message, "m") << word;
   }
+}
+
+// A report that says "passed" is believed only behind the token the child
+// was given: one that something else wrote into the pipe, before the
+// check's or instead of it, fails the check.
+TEST(CheckOutcome, AReportWithoutTheChildsTokenIsNotBelieved) {
+  const std::string passed = R"({"checks":[{"name":"scenes","result":"passed","message":""}]})";
+  const struct {
+    const char* what;
+    std::string report;
+  } kForged[] = {
+      {"no token", passed},
+      {"another token", tokenLine("f0rg3d") + passed},
+      {"a report before the check's", passed + "\n" + tokenLine("t0k3n") + passed},
+      {"the token alone", "t0k3n\n" + passed},
+  };
+  for (const auto& forged : kForged) {
+    ChildEnd end;
+    end.how = ChildEnd::How::Exited;
+    end.status = 0;
+    end.report = forged.report;
+    const CheckResult judged = judgeChild("scenes", end, 60, "t0k3n");
+    EXPECT_EQ(judged.outcome, Outcome::Failed) << forged.what;
+    EXPECT_EQ(judged.message,
+              "the report that came back is not the check's own (the child process exited with "
+              "status 0)")
+        << forged.what;
+  }
+}
+
+TEST(CheckOutcome, ReportTokensDiffer) {
+  const std::string first = newReportToken();
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_NE(first, newReportToken());
 }
 
 }  // namespace

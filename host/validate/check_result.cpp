@@ -38,7 +38,8 @@ std::optional<Outcome> outcomeNamed(std::string_view text) {
 
 bool isFailure(Outcome outcome) { return wordsOf(outcome).failure; }
 
-CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds) {
+CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds,
+                       std::string_view token) {
   CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, "", 0};
   switch (end.how) {
     case ChildEnd::How::NotStarted:
@@ -55,7 +56,8 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     case ChildEnd::How::Exited:
       break;
   }
-  const std::optional<CheckResult> said = checkInReport(end.report);
+  const std::optional<std::string_view> own = reportAfterToken(end.report, token);
+  const std::optional<CheckResult> said = own ? checkInReport(*own) : std::nullopt;
   const std::string status = std::to_string(end.status);
   if (said && !isFailure(said->outcome)) {
     // A memory checker, say, may change the status of a check that passed.
@@ -71,6 +73,11 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     result.sceneFile = said->sceneFile;
     result.pictures = said->pictures;
     result.frame = said->frame;
+  } else if (!own && !end.report.empty()) {
+    result.message =
+        "the report that came back is not the check's own (the child process "
+        "exited with status " +
+        status + ")";
   } else {
     result.message =
         "the child process exited with status " + status + " before the check finished";

@@ -66,8 +66,9 @@ struct ChildEnd {
 };
 
 // The one judge of a check run in a child: its result from how the child
-// ended and what it reported. A check passes (or is skipped) only when its
-// child said so and then exited with status 0.
-CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds);
+// ended and what it reported after `token`'s line (report.h). A check passes
+// (or is skipped) only when its child said so and then exited with status 0.
+CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds,
+                       std::string_view token);
 
 }  // namespace quillmark::host

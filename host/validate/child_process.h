@@ -23,6 +23,7 @@ struct ChildTask {
   };
   std::function<Report()> body;
   std::string commandLine;
+  std::string input;  // what the child started from commandLine reads on standard input
 };
 
 // Runs the task in a child process, allowing it `timeLimitSeconds`.

@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "host/output/ending_signals.h"
+#include "host/output/standard_output.h"
 #include "host/session/crash_text.h"
 #include "host/validate/child_process.h"
 
@@ -109,6 +110,10 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
     close(pipeEnds[0]);
+    // The validator's own standard output is not the child's to write: its
+    // report goes through the pipe, and the module cannot reach the
+    // validator's report through a descriptor it inherited.
+    if (standardOutputDescriptor() != 1) close(standardOutputDescriptor());
     childReportPipe = pipeEnds[1];
     endChildWithReport(task.body());
   }

@@ -94,11 +94,21 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   OwnedHandle writing(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   OwnedHandle error(inheritableStandardError());
+  // The child's standard input: the task's input, then its end.
+  HANDLE inputRead = nullptr;
+  HANDLE inputWrite = nullptr;
+  if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
+    end.description = "could not make a pipe for the child";
+    return end;
+  }
+  OwnedHandle childInput(inputRead);
+  OwnedHandle feeding(inputWrite);
+  SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdInput = inputRead;
   startup.hStdOutput = writeEnd;
   startup.hStdError = error.handle != nullptr ? error.handle : INVALID_HANDLE_VALUE;
   // Started suspended, so that it is in the job before it can start anything.
@@ -117,6 +127,14 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   // Only the child may hold the write end now, so the pipe ends with it.
   CloseHandle(writing.handle);
   writing.handle = nullptr;
+  CloseHandle(childInput.handle);
+  childInput.handle = nullptr;
+  // Far smaller than a pipe holds: written at once, whatever the child does.
+  DWORD fed = 0;
+  WriteFile(feeding.handle, task.input.data(), static_cast<DWORD>(task.input.size()), &fed,
+            nullptr);
+  CloseHandle(feeding.handle);
+  feeding.handle = nullptr;
 
   // Read while waiting, so that a long report cannot block the child.
   std::thread reader([&end, readEnd] {

@@ -1,6 +1,8 @@
 #include "host/validate/report.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace quillmark::host {
 
@@ -74,6 +76,25 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
   report["failed"] = counts.failed;
   report["skipped"] = counts.skipped;
   out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+std::string newReportToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    const auto end = std::to_chars(part, part + 8, std::uint32_t{random()}, 16).ptr;
+    token += std::string(static_cast<std::size_t>(part + 8 - end), '0') + std::string(part, end);
+  }
+  return token;
+}
+
+std::string tokenLine(std::string_view token) { return "report " + std::string(token) + "\n"; }
+
+std::optional<std::string_view> reportAfterToken(std::string_view text, std::string_view token) {
+  const std::string line = tokenLine(token);
+  if (token.empty() || !text.starts_with(line)) return std::nullopt;
+  return text.substr(line.size());
 }
 
 std::optional<CheckResult> checkInReport(std::string_view report) {

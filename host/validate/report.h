@@ -28,6 +28,18 @@ void writeCountLine(std::ostream& out, const std::vector<CheckResult>& results);
 void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t seed,
                      const std::vector<CheckResult>& results);
 
+// A check's child proves its report is its own by putting a token before it:
+// one made afresh for each child, which reaches the child before the module
+// is loaded and nowhere the module would read by chance (not the
+// environment, not the command line), so that a report something else wrote
+// into the child's output (a module's forgery, say) is not believed.
+std::string newReportToken();
+// The line the child writes before its report.
+std::string tokenLine(std::string_view token);
+// The report after the token's line; nullopt when `text` does not start
+// with it.
+std::optional<std::string_view> reportAfterToken(std::string_view text, std::string_view token);
+
 // The check a report of exactly one check holds; nullopt when the text is
 // no such report (a child that ended before it finished, say).
 std::optional<CheckResult> checkInReport(std::string_view report);

@@ -35,6 +35,7 @@ struct ValidateCommandLine {
   std::string failureFolder;
   bool json = false;
   bool inProcess = false;
+  bool tokenFromInput = false;
 
   int operator()() const {
     ValidateOptions options;
@@ -51,6 +52,7 @@ struct ValidateCommandLine {
     }
     options.failureFolder = failureFolder;
     options.inProcess = inProcess;
+    if (tokenFromInput) options.reportToken = readReportToken();
     return validate(options);
   }
 };
@@ -91,6 +93,9 @@ Command addValidateCommand(CLI::App& program, std::string programPath) {
   command->add_flag("--in-process", given->inProcess,
                     "Runs the checks in this process (for a debugger): a crash or hang of "
                     "the module is then the validator's own");
+  // How a Windows child is given its report's token (report.h); not for
+  // people, so not in the help.
+  command->add_flag("--report-token-from-input", given->tokenFromInput)->group("");
   return {command, [given] { return (*given)(); }};
 }
 

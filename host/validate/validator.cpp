@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -51,19 +52,26 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
 }
 
 // A child's report of its one check, in the one form every platform's
-// child gives.
-ChildTask::Report childReport(const CheckResult& result, const ValidateOptions& options) {
+// child gives: behind the token that proves it the child's own.
+ChildTask::Report childReport(const CheckResult& result, const ValidateOptions& options,
+                              const std::string& token) {
   std::ostringstream report;
+  report.imbue(std::locale::classic());  // whatever global locale the module set
+  report << tokenLine(token);
   writeJsonReport(report, options.plugin, options.seed, {result});
   return ChildTask::Report{report.str(), isFailure(result.outcome) ? 1 : 0};
 }
 
 // The child's side: the check run in it, and its report.
-ChildTask childTask(const Check& check, const ValidateOptions& options) {
+ChildTask childTask(const Check& check, const ValidateOptions& options, const std::string& token) {
   ChildTask task;
-  task.body = [&check, &options] { return childReport(runHere(check, options), options); };
+  task.body = [&check, &options, token] {
+    return childReport(runHere(check, options), options, token);
+  };
   task.commandLine = checkCommandLine(platform::programPath(), options, check.name) +
-                     " --in-process --json --artifacts " + commandLineWord(options.failureFolder);
+                     " --in-process --json --report-token-from-input --artifacts " +
+                     commandLineWord(options.failureFolder);
+  task.input = token + "\n";
   return task;
 }
 
@@ -120,6 +128,14 @@ std::string checkCommandLine(const std::string& program, const ValidateOptions& 
          " --seed " + std::to_string(options.seed) + " --check " + std::string(check);
 }
 
+std::string readReportToken() {
+  std::string token;
+  char next = 0;
+  while (token.size() < 256 && platform::readDescriptor(0, &next, 1) == 1 && next != '\n')
+    token += next;
+  return token;
+}
+
 int validate(const ValidateOptions& given) {
   // A module that is missing or no module at all is bad input, like a bad
   // command line, not a check failing; telling it loads nothing.
@@ -158,6 +174,7 @@ int validate(const ValidateOptions& given) {
   };
   const auto finish = [&] {
     if (options.json) {
+      if (!options.reportToken.empty()) out << tokenLine(options.reportToken);
       writeJsonReport(out, options.plugin, options.seed, results);
     } else {
       writeCountLine(out, results);
@@ -168,10 +185,11 @@ int validate(const ValidateOptions& given) {
   // fails that check, naming where: its child hands the failure back; run
   // here, the report ends with it.
   const Check* running = nullptr;
+  std::string token;  // the running check's child's
   setModuleExitEnding([&](const std::string& what) {
     if (running == nullptr) return;
     const CheckResult failed{std::string(running->name), Outcome::Failed, what, "", "", {}, ""};
-    endChildWithReport(childReport(failed, options));
+    endChildWithReport(childReport(failed, options, token));
     record(failed);
     finish();
     platform::endNow(1);
@@ -186,11 +204,14 @@ int validate(const ValidateOptions& given) {
     progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) +
                   "] " + std::string(check.name) + "...");
     running = &check;
-    record(options.inProcess
-               ? runHere(check, options)
-               : judgeChild(check.name,
-                            runInChild(childTask(check, options), options.timeLimitSeconds),
-                            options.timeLimitSeconds));
+    if (options.inProcess) {
+      record(runHere(check, options));
+    } else {
+      token = newReportToken();
+      record(judgeChild(check.name,
+                        runInChild(childTask(check, options, token), options.timeLimitSeconds),
+                        options.timeLimitSeconds, token));
+    }
     running = nullptr;
   }
   finish();
