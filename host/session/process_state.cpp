@@ -77,7 +77,10 @@ struct Held {
   std::optional<platform::FileIdentity> workingDirectory;
   std::string workingDirectoryPath;
   std::uint64_t blockedSignals = 0;
-  std::vector<std::pair<int, platform::SignalHandling>> handlers;  // not the default
+  // Every signal's handling, [N-1] for signal N, and the signals the host
+  // handles itself (not by the default), looked at after every call.
+  std::vector<platform::SignalHandling> handling;
+  std::vector<int> hostHandled;
   // Standard output and error: what each was open to, and a copy to put back.
   std::optional<platform::FileIdentity> streams[2];
   int kept[2] = {-1, -1};
@@ -182,10 +185,11 @@ void holdProcessState() {
   state.workingDirectoryPath = platform::workingDirectory();
   state.workingDirectory = platform::fileIdentity(".");
   state.blockedSignals = platform::blockedSignals();
-  state.handlers.clear();
+  state.handling.clear();
+  state.hostHandled.clear();
   for (int signal = 1; signal <= platform::signalCount(); ++signal) {
-    const platform::SignalHandling handling = platform::signalHandling(signal);
-    if (!platform::isDefaultHandling(handling)) state.handlers.emplace_back(signal, handling);
+    state.handling.push_back(platform::signalHandling(signal));
+    if (!platform::isDefaultHandling(state.handling.back())) state.hostHandled.push_back(signal);
   }
   for (int i = 0; i < 2; ++i) {
     if (state.kept[i] >= 0) platform::closeDescriptor(state.kept[i]);
@@ -214,10 +218,20 @@ void putBackProcessState(const std::string& module, Phase phase, std::uint64_t f
                   module);
     }
     std::vector<std::string> handlers;
-    for (const auto& [signal, handling] : state.handlers) {
-      if (platform::signalHandling(signal) == handling) continue;
+    const auto putBackHandling = [&](int signal) {
+      const platform::SignalHandling& handling =
+          state.handling[static_cast<std::size_t>(signal - 1)];
+      if (platform::signalHandling(signal) == handling) return;
       platform::setSignalHandling(signal, handling);
       handlers.push_back(platform::signalName(signal));
+    };
+    if (phase == Phase::Unload) {
+      // Unmapped now: any handler the module set for any signal points into
+      // nothing.
+      for (int signal = 1; signal <= static_cast<int>(state.handling.size()); ++signal)
+        putBackHandling(signal);
+    } else {
+      for (const int signal : state.hostHandled) putBackHandling(signal);
     }
     if (!handlers.empty())
       notePutBack({StateKind::SignalHandlers, std::move(handlers), when()}, module);

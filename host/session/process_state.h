@@ -70,7 +70,9 @@ std::vector<StateChange> stateChanges(const ProcessState& before, const ProcessS
 // What the host relies on while a module is loaded, held when the module is
 // loaded (the host changes none of it while one is): the working directory
 // (relative paths), the signal mask and the handlers it set (its crash
-// reporter and its cleanups), and where standard output and error go.
+// reporter and its cleanups), and where standard output and error go. Once
+// the module is unloaded, every signal's handling is put back too: a handler
+// the module set would point into nothing.
 void holdProcessState();
 // After a call into `module` in `phase`: puts back what the call changed of
 // what was held (holding it first if nothing was), telling each kind on
