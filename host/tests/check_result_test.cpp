@@ -83,10 +83,16 @@ TEST(CheckOutcome, AReportWithoutTheChildsTokenIsNotBelieved) {
   }
 }
 
-TEST(CheckOutcome, ReportTokensDiffer) {
+TEST(CheckOutcome, ReportTokensDifferAndOnlyTheWholeLineCounts) {
   const std::string first = newReportToken();
   EXPECT_EQ(first.size(), 32u);
   EXPECT_NE(first, newReportToken());
+  // A stream in text mode ends the line with "\r\n".
+  EXPECT_EQ(reportAfterToken(tokenLine("t") + "{}", "t"), "{}");
+  EXPECT_EQ(reportAfterToken("report t\r\n{}", "t"), "{}");
+  EXPECT_EQ(reportAfterToken("report tt\n{}", "t"), std::nullopt);
+  EXPECT_EQ(reportAfterToken("report t", "t"), std::nullopt);
+  EXPECT_EQ(reportAfterToken(tokenLine("") + "{}", ""), std::nullopt);
 }
 
 }  // namespace

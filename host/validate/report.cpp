@@ -92,9 +92,14 @@ std::string newReportToken() {
 std::string tokenLine(std::string_view token) { return "report " + std::string(token) + "\n"; }
 
 std::optional<std::string_view> reportAfterToken(std::string_view text, std::string_view token) {
+  // The line without its end, which a stream in text mode may have made "\r\n".
   const std::string line = tokenLine(token);
-  if (token.empty() || !text.starts_with(line)) return std::nullopt;
-  return text.substr(line.size());
+  const std::string_view start = std::string_view(line).substr(0, line.size() - 1);
+  if (token.empty() || !text.starts_with(start)) return std::nullopt;
+  text.remove_prefix(start.size());
+  if (text.starts_with('\r')) text.remove_prefix(1);
+  if (!text.starts_with('\n')) return std::nullopt;
+  return text.substr(1);
 }
 
 std::optional<CheckResult> checkInReport(std::string_view report) {
