@@ -1,6 +1,5 @@
-// Hostile on purpose: handles SIGUSR1 with its own code from onLoad on and
-// never lets go, so that once the module is unloaded the signal would jump
-// into nothing.
+// Hostile on purpose: handles SIGWINCH (which the host leaves alone) with its own code from onLoad
+// on and never lets go, so that once the module is unloaded the signal would jump into nothing.
 #include <csignal>
 
 #include "pluginsdk/plugin_entry.h"
@@ -10,7 +9,7 @@ void ignoreSignal(int) {}
 
 class HandlesASignal final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
-  void onLoad() override { std::signal(SIGUSR1, ignoreSignal); }
+  void onLoad() override { std::signal(SIGWINCH, ignoreSignal); }
 };
 }  // namespace
 
