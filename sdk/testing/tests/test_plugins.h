@@ -1,0 +1,38 @@
+// Small plugins for the test library's tests: one that behaves, and one
+// for each way a plugin can misbehave that the library must show.
+#pragma once
+
+#include <vector>
+
+#include "pluginsdk/plugin.h"
+#include "pluginsdk/wrappers.h"
+
+namespace pluginsdk::testing::test {
+
+// Draws, in a replay, one line per car with a driver, asking Count before
+// each Get: "Car 0: Ada".
+class CarNames : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override;
+};
+
+// Keeps the car list of every pass in a member: a wrapper left alive.
+class KeepsCars : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override;
+  std::vector<ArrayWrapper<CarWrapper>> kept;
+};
+
+// Holds two wrappers in a vector, which releases them first to last.
+class ReleasesInOrder : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override;
+};
+
+// Catches every fault and draws on: the fault never reaches the host.
+class SwallowsFaults : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override;
+};
+
+}  // namespace pluginsdk::testing::test
