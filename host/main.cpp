@@ -1,7 +1,8 @@
 // quillmark-host: loads a plugin module as the host does and runs it over a
-// replay scene (run), shows its descriptor (info), or checks how it behaves
-// (validate). This file assembles the commands, each of which owns its
-// options in its own folder, and maps errors to exit statuses.
+// replay scene (run), shows its descriptor (info) or checks how it behaves
+// (validate); or writes a new plugin project (new). This file assembles the
+// commands, each of which owns its options in its own folder, and maps
+// errors to exit statuses.
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "host/command_line/command_line.h"
 #include "host/info/info_command.h"
+#include "host/new/new_command.h"
 #include "host/output/output_error.h"
 #include "host/platform/platform.h"
 #include "host/run/run_command.h"
@@ -46,7 +48,7 @@ int runCommandLine(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   const Command commands[] = {addRunCommand(app), addInfoCommand(app),
-                              addValidateCommand(app, argv[0])};
+                              addValidateCommand(app, argv[0]), addNewCommand(app)};
   try {
     return parseAndRun(app, commands, argc, argv);
   } catch (const UsageError& error) {

@@ -1,0 +1,19 @@
+// The files of a new plugin project, as host/new/template/ holds them: made
+// into the program when it is built (embed_template.cmake), so `new` needs
+// nothing beside it.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quillmark::host {
+
+struct TemplateFile {
+  std::string_view path;   // relative, with '/' between folders
+  std::string_view bytes;  // with @NAME@ where the project's name goes
+};
+
+// Every file of the template, by path.
+std::span<const TemplateFile> projectTemplate();
+
+}  // namespace quillmark::host
