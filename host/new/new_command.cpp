@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // Longer names make unwieldy targets and file names; no plugin needs one.
 constexpr std::size_t kLongestName = 64;
 // Where the template puts the project's name.
-constexpr std::string_view kNameMark = "@NAME@";
+constexpr std::string_view kNameMark = "TemplatePlugin";
 
 // The words C++ keeps for itself: none can name a class.
 constexpr std::string_view kKeywords[] = {"alignas",       "alignof",     "and",

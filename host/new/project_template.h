@@ -10,7 +10,7 @@ namespace quillmark::host {
 
 struct TemplateFile {
   std::string_view path;   // relative, with '/' between folders
-  std::string_view bytes;  // with @NAME@ where the project's name goes
+  std::string_view bytes;  // TemplatePlugin where the project's name goes
 };
 
 // Every file of the template, by path.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# @NAME@'s CI: builds the plugin, runs its unit test and validates the
+# TemplatePlugin's CI: builds the plugin, runs its unit test and validates the
 # module, for Linux and, when a Windows kit is named, for Windows under Wine.
 # Copy it into your CI as it is; it needs CMake 3.25, a C++20 compiler, and
 #   PLUGINSDK_KIT          the Linux kit's folder (unset: installed system-wide)

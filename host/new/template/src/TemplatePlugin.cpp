@@ -1,4 +1,4 @@
-#include "src/@NAME@.h"
+#include "src/TemplatePlugin.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ constexpr Vector2 kTopLeft{20, 20};
 
 }  // namespace
 
-void @NAME @ ::onLoad() {
+void TemplatePlugin::onLoad() {
   // Without a game there is nothing to draw from.
   if (!gameHandle) return;
   gameHandle->RegisterDrawable([this](CanvasWrapper canvas) { draw(canvas); });
@@ -29,7 +29,7 @@ void @NAME @ ::onLoad() {
 // Asks the game anew in every pass and keeps no wrapper past it: each is a
 // local, released in the reverse order it was made. A failure of the SDK
 // is left to reach the host.
-std::string @NAME @ ::line() const {
+std::string TemplatePlugin::line() const {
   if (!gameHandle->IsInReplay()) return "";
   const ReplayServerWrapper replay = gameHandle->GetGameEventAsReplay();
   if (replay.IsNull()) return "";
@@ -49,7 +49,7 @@ std::string @NAME @ ::line() const {
   return text + " - " + std::to_string(present) + " cars";
 }
 
-void @NAME @ ::draw(CanvasWrapper& canvas) const {
+void TemplatePlugin::draw(CanvasWrapper& canvas) const {
   const std::string text = line();
   if (text.empty()) return;
   const int width = static_cast<int>(text.size()) * kCharacterWidth + 2 * kMargin;
@@ -62,4 +62,4 @@ void @NAME @ ::draw(CanvasWrapper& canvas) const {
 }
 
 // class, display name, version (major.minor.patch.build), type flags
-PLUGINSDK_DEFINE_PLUGIN(@NAME @, "@NAME@", "0.1.0.0", 0x10);
+PLUGINSDK_DEFINE_PLUGIN(TemplatePlugin, "TemplatePlugin", "0.1.0.0", 0x10);

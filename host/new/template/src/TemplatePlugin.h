@@ -1,4 +1,4 @@
-// @NAME@: while a replay is shown, a panel at the top left naming the
+// TemplatePlugin: while a replay is shown, a panel at the top left naming the
 // player the camera views and how many cars the replay has, e.g.
 // "Viewing Ada - 6 cars".
 #pragma once
@@ -8,7 +8,7 @@
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/plugin.h"
 
-class @NAME @final : public BakkesMod::Plugin::BakkesModPlugin {
+class TemplatePlugin final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override;
 
@@ -16,5 +16,5 @@ class @NAME @final : public BakkesMod::Plugin::BakkesModPlugin {
   std::string line() const;
 
  private:
-  void draw(CanvasWrapper & canvas) const;
+  void draw(CanvasWrapper& canvas) const;
 };

@@ -1,8 +1,8 @@
-// @NAME@'s unit test, with the kit's test library and plain checks: the
+// TemplatePlugin's unit test, with the kit's test library and plain checks: the
 // plugin drawn in this process over scenes made in code and read from scene
 // text, as `quillmark-host validate` would draw them. Any test framework
 // works the same way: the library returns values and asserts nothing.
-#include "src/@NAME@.h"
+#include "src/TemplatePlugin.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +27,7 @@ void check(bool holds, const std::string& what, const Frame& frame) {
 
 // The default scene: a replay, six cars, the camera viewing Ada.
 void drawsThePanel() {
-  PluginHost host(std::make_shared<@NAME @>());
+  PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame frame = host.draw(pluginsdk::testing::defaultScene());
   check(!frame.thrown && frame.audit.clean(), "a clean pass", frame);
   check(frame.lines().size() == 5 &&
@@ -43,7 +43,7 @@ void readsTheCarListAsItChanges() {
   const auto scene = pluginsdk::testing::sceneFromText(R"({
     "event": { "cars": [ { "player": "ada" }, { "player": "bea" } ],
                "changes": [ { "before": "ArrayWrapper::Count", "nth": 2, "cars": [ null ] } ] } })");
-  PluginHost host(std::make_shared<@NAME @>());
+  PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame first = host.draw(scene);
   const Frame second = host.draw(scene);
   check(!first.thrown && first.audit.clean(), "a clean pass over a changing list", first);
@@ -53,7 +53,7 @@ void readsTheCarListAsItChanges() {
 // Every SDK call of a pass fails in turn: the fault must reach the host and
 // leave no wrapper behind.
 void letsEveryFaultReachTheHost() {
-  PluginHost host(std::make_shared<@NAME @>());
+  PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame clean = host.draw(pluginsdk::testing::defaultScene());
   for (std::size_t call = 1; call <= clean.calls.size(); ++call) {
     host.failAtCall(call);
@@ -70,6 +70,6 @@ int main() {
   drawsThePanel();
   readsTheCarListAsItChanges();
   letsEveryFaultReachTheHost();
-  if (failures == 0) std::cout << "@NAME@: all checks passed\n";
+  if (failures == 0) std::cout << "TemplatePlugin: all checks passed\n";
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
