@@ -8,7 +8,10 @@
 #  - builds tests/kit/consumer as C++17 and runs its unit test with ctest,
 #    then each of its mistakes, which must fail naming what is wrong;
 #  - configures tests/kit/other_platform for the other platform, which the
-#    kit must refuse saying which kit to use.
+#    kit must refuse saying which kit to use;
+#  - has the kit's `quillmark-host new` write a project, which its own preset
+#    configures against the kit, builds, and tests (its unit test, written
+#    with pluginsdk::testing, and validate on its module).
 # It checks the build folder holds no package config that cannot work there,
 # and, for the Linux build, the Debian package: its dependencies and files,
 # and the example built and validated against its unpacked /usr.
@@ -29,11 +32,17 @@ foreach(required BUILD WORK EXAMPLE MODULE GENERATOR CONSUMERS)
 endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
-# run(WHAT command...): runs a command; a failure ends the test with its output.
+# run(WHAT [IN folder] command...): runs a command (in the folder); a
+# failure ends the test with its output.
 function(run what)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "IN" "")
+  if(NOT ARG_IN)
+    set(ARG_IN ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  execute_process(COMMAND ${ARG_UNPARSED_ARGUMENTS} WORKING_DIRECTORY ${ARG_IN}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    list(JOIN ARGN " " shown)
+    list(JOIN ARG_UNPARSED_ARGUMENTS " " shown)
     message(FATAL_ERROR "${what} failed (${status}): ${shown}\n${out}\n${err}")
   endif()
   set(output "${out}" PARENT_SCOPE)
@@ -212,6 +221,30 @@ string(JOIN "" says ${says})
 string(REPLACE "." "\\." says "${says}")
 fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSUMERS}/other_platform
       -B ${WORK}/other-platform -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${kit} ${other_platform})
+
+# --- A new project, through its own presets, the kit named as its README says ------
+set(project ${WORK}/NewOverlay)
+run("quillmark-host new" ${emulator} ${host} new NewOverlay ${project})
+if(TOOLCHAIN)
+  set(preset windows)
+  set(kit_variable PLUGINSDK_WINDOWS_KIT)
+  # The tests run under this build's Wine prefix, not the author's own.
+  string(REPLACE ";" "\\;" emulator_value "${emulator}")
+  set(preset_options "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator_value}")
+else()
+  set(preset linux)
+  set(kit_variable PLUGINSDK_KIT)
+  set(preset_options -DCMAKE_CXX_COMPILER=${COMPILER})
+endif()
+set(with_kit ${CMAKE_COMMAND} -E env ${kit_variable}=${kit})
+run("configuring the new project" IN ${project}
+    ${with_kit} ${CMAKE_COMMAND} --preset ${preset} ${preset_options})
+run("building the new project" IN ${project} ${with_kit} ${CMAKE_COMMAND} --build --preset ${preset})
+run("testing the new project" IN ${project} ${with_kit} ${CMAKE_CTEST_COMMAND} --preset ${preset})
+message(STATUS "${output}")
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 2")
+  message(FATAL_ERROR "the new project's unit test and validate did not both pass:\n${output}")
+endif()
 
 # --- No config in the build folder that cannot work from there ---------------------
 file(GLOB_RECURSE configs ${BUILD}/pluginsdkConfig.cmake ${BUILD}/pluginsdk-config.cmake)
