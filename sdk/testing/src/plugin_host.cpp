@@ -171,6 +171,7 @@ Audit PluginHost::end() {
     drawables.erase(drawables.begin() + static_cast<std::ptrdiff_t>(firstDrawable_),
                     drawables.end());
   plugin_.reset();
+  manager_.reset();
   *ended_ = auditOf(*session_);
   if (thrown) std::rethrow_exception(thrown);
   return *ended_;

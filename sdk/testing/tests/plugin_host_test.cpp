@@ -34,6 +34,7 @@ TEST(PluginHostTest, DrawsTheDefaultSceneAsPrintableOps) {
   EXPECT_EQ(frame.callsOf("ArrayWrapper::Count"), 7u);
   EXPECT_TRUE(host.end().clean());
   EXPECT_TRUE(host.pluginObjectGone());
+  EXPECT_TRUE(host.manager().expired());
 }
 
 // A scene as a scene file gives it, the car list shrinking after the second
@@ -116,6 +117,17 @@ TEST(PluginHostTest, AFaultSwallowedIsSeen) {
             (std::vector<std::string>{"GameWrapper::IsInReplay", "CanvasWrapper::DrawString"}));
   EXPECT_EQ(frame.lines(),
             std::vector<std::string>{"DrawString(\"drawn anyway\", 1, 1, false, false)"});
+}
+
+// What a plugin's code kept beyond the plugin object shows after end().
+TEST(PluginHostTest, ShowsWhatOutlivesThePlugin) {
+  auto plugin = std::make_shared<CarNames>();
+  PluginHost host(plugin);
+  const std::shared_ptr<ManagerWrapper> keptManager = plugin->managerHandle;
+  host.end();
+  EXPECT_FALSE(host.pluginObjectGone());
+  EXPECT_FALSE(host.manager().expired());
+  EXPECT_EQ(host.plugin(), nullptr);
 }
 
 TEST(PluginHostTest, AnAuditPrintsAsASentence) {

@@ -135,14 +135,16 @@ class PluginHost {
 
   // The plugin object, for tests that look at its state; null after end().
   BakkesMod::Plugin::BakkesModPlugin* plugin() const noexcept { return plugin_.get(); }
-  // The manager handed to the plugin, to see who still shares it.
-  std::weak_ptr<ManagerWrapper> manager() const noexcept { return manager_; }
+  // The manager handed to the plugin; after end(), the host's own reference
+  // is dropped, so it has expired unless the plugin kept a copy somewhere.
+  std::weak_ptr<ManagerWrapper> manager() const noexcept { return watchedManager_; }
 
  private:
   Frame drawFrame(pluginsdk::host::CallObserver* changes);
 
   CanvasSize canvas_;
   std::shared_ptr<ManagerWrapper> manager_ = std::make_shared<ManagerWrapper>();
+  std::weak_ptr<ManagerWrapper> watchedManager_ = manager_;
   std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
   std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watched_;
   std::optional<pluginsdk::host::WrapperAudit> session_;
