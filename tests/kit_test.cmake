@@ -224,7 +224,9 @@ fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSU
 
 # --- A new project, through its own presets, the kit named as its README says ------
 set(project ${WORK}/NewOverlay)
-run("quillmark-host new" ${emulator} ${host} new NewOverlay ${project})
+# Its folder by default, ./NAME (the Windows program would take a path
+# starting with '/' for an option).
+run("quillmark-host new" IN ${WORK} ${emulator} ${host} new NewOverlay)
 if(TOOLCHAIN)
   set(preset windows)
   set(kit_variable PLUGINSDK_WINDOWS_KIT)
