@@ -180,6 +180,8 @@ Command addNewCommand(CLI::App& program) {
     std::string folder;
   };
   const auto given = std::make_shared<Given>();
+  // DIR may be any path, "/work/MyPlugin" under Wine too: no "/option" here.
+  command->allow_windows_style_options(false);
   command
       ->add_option("NAME", given->name,
                    "The plugin's class and project name: a C++ identifier of letters, digits "
