@@ -224,8 +224,7 @@ fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSU
 
 # --- A new project, through its own presets, the kit named as its README says ------
 set(project ${WORK}/NewOverlay)
-# Its folder by default, ./NAME (the Windows program would take a path
-# starting with '/' for an option).
+# Written where the author stands, to ./NAME, new's default.
 run("quillmark-host new" IN ${WORK} ${emulator} ${host} new NewOverlay)
 if(TOOLCHAIN)
   set(preset windows)
