@@ -1,5 +1,5 @@
 // libFuzzer harness of the strict JSON reader alone: any bytes are either a
-// document no deeper than the limit or one JsonError line naming the input,
+// document within the limits or one JsonError line naming the input,
 // never a crash and never another exception.
 
 #include <cstddef>
@@ -19,12 +19,21 @@ using quillmark::scene::JsonError;
 using quillmark::scene::readStrictJson;
 
 constexpr std::string_view kName = "fuzz.json";
-// Small, so that inputs reach the limit often.
-constexpr std::size_t kMaxDepth = 8;
+// Small, so that inputs reach the limits often.
+constexpr quillmark::scene::JsonLimits kLimits{8, 64};
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "strict JSON fuzzer: %s: %s\n", what, detail.c_str());
   std::abort();
+}
+
+// How many values `value` holds, itself included.
+std::size_t valuesIn(const nlohmann::json& value) {
+  std::size_t count = 1;
+  if (value.is_structured()) {
+    for (const auto& each : value) count += valuesIn(each);
+  }
+  return count;
 }
 
 // How deep arrays and objects nest in `value`: 0 for anything else.
@@ -43,8 +52,9 @@ std::size_t depthOf(const nlohmann::json& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    const auto document = readStrictJson(text, kName, kMaxDepth);
-    if (depthOf(document.root) > kMaxDepth) fail("nested deeper than the limit", "");
+    const auto document = readStrictJson(text, kName, kLimits);
+    if (depthOf(document.root) > kLimits.depth) fail("nested deeper than the limit", "");
+    if (valuesIn(document.root) > kLimits.values) fail("more values than the limit", "");
   } catch (const JsonError& error) {
     if (const char* problem = quillmark::fuzz::errorLineProblem(error.what(), kName)) {
       fail(problem, error.what());

@@ -66,6 +66,21 @@ SceneAtFrame sceneAtFrame(const ReplayScene& replay, std::uint64_t frame);
 // Applies one entry to the scene as it stood before the entry's frame.
 void applyTimelineEntry(const TimelineEntry& entry, SceneAtFrame& scene);
 
+// A replay played forward, as a host draws it frame after frame: each
+// timeline entry is applied once, as its frame comes.
+class ReplayPlayback {
+ public:
+  explicit ReplayPlayback(const ReplayScene& replay);
+  // The scene as it stands at `frame` (from 1), as sceneAtFrame gives it;
+  // frames are asked for in order, never going back.
+  const SceneAtFrame& at(std::uint64_t frame);
+
+ private:
+  const ReplayScene& replay_;
+  SceneAtFrame current_;
+  Timeline::const_iterator upcoming_;
+};
+
 // The frames a replay draws unless told otherwise: up to and including the
 // last entry's frame; 1 without a timeline.
 std::uint64_t framesOfReplay(const ReplayScene& replay);

@@ -49,6 +49,12 @@ class Reader {
     }
   }
 
+  // Refuses more than `most` of what `path` holds.
+  void atMost(std::size_t count, std::size_t most, const std::string& path,
+              const char* what) const {
+    if (count > most) fail(path, "more than " + std::to_string(most) + " " + what);
+  }
+
   float setting(const json& value, const std::string& path) const {
     // JSON has no infinities or NaN, so they are written as these strings.
     if (value.is_string()) {
@@ -95,6 +101,7 @@ class Reader {
   std::string name(const json& value, const std::string& path) const {
     if (value.is_string()) return value.get<std::string>();
     expect(value, value.is_array(), path, "a string or an array of byte values");
+    atMost(value.size(), kMostNameBytes, path, "bytes");
     std::string bytes;
     bytes.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -113,9 +120,11 @@ class Reader {
     expect(value, value.is_object(), path, "an object");
     onlyKeys(value, path, {"name", "car", "camera"});
     pluginsdk::host::Player result;
-    result.name = id;
-    if (value.contains("name")) {
-      result.name = name(value["name"], keyPath(path, "name"));
+    // Left out, the name is the id.
+    const std::string namePath = value.contains("name") ? keyPath(path, "name") : path;
+    result.name = value.contains("name") ? name(value["name"], namePath) : id;
+    if (result.name.size() > kMostNameBytes) {
+      fail(namePath, "a name longer than " + std::to_string(kMostNameBytes) + " bytes");
     }
     if (value.contains("car")) {
       const json& car = value["car"];
@@ -145,6 +154,7 @@ class Reader {
   template <typename HandleOf>
   CarList carList(const json& cars, const std::string& path, const HandleOf& handleOf) const {
     expect(cars, cars.is_array(), path, "an array");
+    atMost(cars.size(), kMostCars, path, "cars");
     CarList made;
     for (std::size_t i = 0; i < cars.size(); ++i) {
       const std::string carPath = path + "[" + std::to_string(i) + "]";
@@ -171,6 +181,7 @@ class Reader {
                                 const HandleOf& handleOf) const {
     using pluginsdk::host::Operation;
     expect(changes, changes.is_array(), path, "an array");
+    atMost(changes.size(), kMostCarListChanges, path, "changes");
     CarListChanges made;
     for (std::size_t i = 0; i < changes.size(); ++i) {
       const std::string changePath = path + "[" + std::to_string(i) + "]";
@@ -230,11 +241,25 @@ class Reader {
     // Handles are numbered over every id the file names, in sorted order,
     // so that a player a timeline adds has one handle for the whole replay.
     std::map<std::string, std::uint64_t> handles;
-    for (const auto& [id, value] : players.items()) handles[id];
+    auto number = [&](const json& object, const std::string& path) {
+      for (const auto& [id, value] : object.items()) {
+        // Not named by the id itself, which could be most of the scene.
+        if (id.size() > kMostNameBytes) {
+          fail(path, "an id longer than " + std::to_string(kMostNameBytes) + " bytes");
+        }
+        handles[id];
+        if (handles.size() > kMostPlayers) {
+          fail(keyPath(path, id), "more than " + std::to_string(kMostPlayers) + " players");
+        }
+      }
+    };
+    number(players, "players");
     if (timeline) {
-      for (const json& entry : *timeline) {
-        if (!entry.contains("players")) continue;
-        for (const auto& [id, value] : entry["players"].items()) handles[id];
+      for (std::size_t i = 0; i < timeline->size(); ++i) {
+        const json& entry = (*timeline)[i];
+        if (entry.contains("players")) {
+          number(entry["players"], keyPath("timeline[" + std::to_string(i) + "]", "players"));
+        }
       }
     }
     std::uint64_t next = kFirstPlayerHandle;
@@ -347,6 +372,7 @@ class Reader {
   // the timeline's shape down to each entry's players object.
   void checkTimelinePlayers(const json& timeline) const {
     expect(timeline, timeline.is_array(), "timeline", "an array");
+    atMost(timeline.size(), kMostTimelineEntries, "timeline", "entries");
     for (std::size_t i = 0; i < timeline.size(); ++i) {
       const json& entry = timeline[i];
       const std::string path = "timeline[" + std::to_string(i) + "]";
@@ -394,9 +420,10 @@ ReplayScene readScene(std::string_view text, std::string_view name) {
       throw SceneError(std::string(name) + ": larger than the " +
                        std::to_string(kMaxSceneBytes >> 20) + " MiB a scene may hold");
     }
+    constexpr JsonLimits kLimits{kMaxSceneDepth, kMostSceneValues};
     static const JsonDocument base =
-        readStrictJson(defaultSceneText(), "the default scene", kMaxSceneDepth);
-    const JsonDocument document = readStrictJson(text, name, kMaxSceneDepth);
+        readStrictJson(defaultSceneText(), "the default scene", kLimits);
+    const JsonDocument document = readStrictJson(text, name, kLimits);
     return Reader(name).read(document.root, base.root);
   } catch (const JsonError& error) {
     throw SceneError(error.what());

@@ -32,6 +32,18 @@ inline constexpr std::size_t kMaxSceneBytes = std::size_t{16} << 20;
 // The deepest arrays and objects may nest in a scene (a real one nests 4).
 inline constexpr std::size_t kMaxSceneDepth = 64;
 
+// What a scene may hold. A real replay has at most eight cars and players
+// and names of a few dozen bytes; these are far above that, and they bound
+// the memory a scene takes to read and to run (docs/performance.md): a
+// frame draws at most a panel a car, and a parsed value costs tens of times
+// its text.
+inline constexpr std::size_t kMostSceneValues = 250'000;  // JSON values of any kind
+inline constexpr std::size_t kMostCars = 1024;            // in one car list
+inline constexpr std::size_t kMostCarListChanges = 1024;  // in one event's `changes`
+inline constexpr std::size_t kMostPlayers = 1024;         // ids the whole scene names
+inline constexpr std::size_t kMostNameBytes = 1024;       // in a player's id or name
+inline constexpr std::size_t kMostTimelineEntries = 50'000;
+
 // Reads scene text; `name` is what errors call it, shown as given (one line:
 // a host shows a file's name with shownName first). A key the text leaves
 // out is the default scene's; a timeline changes the scene from given frames

@@ -63,16 +63,13 @@ std::vector<std::size_t> negativeZeros(std::string_view text) {
 
 // Builds the document as the parser reads it, refusing what a plain parse
 // would let through: a key given twice in one object (the last one would
-// win), nesting deeper than the limit. Keeps "-0" negative. Stops at
+// win), nesting deeper than the limit, more values than the limit. Keeps "-0" negative. Stops at
 // the first syntax error, keeping where and why.
 class DocumentBuilder final : public json::json_sax_t {
  public:
   DocumentBuilder(JsonDocument& document, std::string_view text, std::string_view name,
-                  std::size_t maxDepth)
-      : document_(document),
-        negativeZeros_(negativeZeros(text)),
-        name_(name),
-        maxDepth_(maxDepth) {}
+                  JsonLimits limits)
+      : document_(document), negativeZeros_(negativeZeros(text)), name_(name), limits_(limits) {}
 
   std::size_t errorAt = 0;  // 1-based byte just past what could not be read
   std::string errorWhy;     // the parser's exception message
@@ -125,6 +122,11 @@ class DocumentBuilder final : public json::json_sax_t {
 
   template <typename Value>
   json* put(Value&& value) {
+    if (++values_ > limits_.values) {
+      const std::string path = nextPath();
+      throw JsonError(name_ + ": " + (path.empty() ? "(top level)" : path) + ": more than " +
+                      std::to_string(limits_.values) + " values");
+    }
     if (open_.empty()) {
       document_.root = json(std::forward<Value>(value));
       return &document_.root;
@@ -146,9 +148,9 @@ class DocumentBuilder final : public json::json_sax_t {
 
   bool open(json::value_t type) {
     std::string path = nextPath();
-    if (open_.size() == maxDepth_) {
+    if (open_.size() == limits_.depth) {
       throw JsonError(name_ + ": " + (path.empty() ? "(top level)" : path) +
-                      ": nested deeper than " + std::to_string(maxDepth_) + " levels");
+                      ": nested deeper than " + std::to_string(limits_.depth) + " levels");
     }
     open_.push_back(put(type));
     paths_.push_back(std::move(path));
@@ -165,8 +167,9 @@ class DocumentBuilder final : public json::json_sax_t {
   std::vector<std::size_t> negativeZeros_;
   std::size_t nextNegativeZero_ = 0;
   std::size_t numbers_ = 0;
+  std::size_t values_ = 0;
   std::string name_;
-  std::size_t maxDepth_;
+  JsonLimits limits_;
   std::vector<json*> open_;         // the arrays and objects being read, outermost first
   std::vector<std::string> paths_;  // their key paths
   json* member_ = nullptr;          // the object member the next value goes to
@@ -203,9 +206,9 @@ class DocumentBuilder final : public json::json_sax_t {
 
 JsonDocument::~JsonDocument() { tearDown(root); }
 
-JsonDocument readStrictJson(std::string_view text, std::string_view name, std::size_t maxDepth) {
+JsonDocument readStrictJson(std::string_view text, std::string_view name, JsonLimits limits) {
   JsonDocument document;
-  DocumentBuilder builder(document, text, name, maxDepth);
+  DocumentBuilder builder(document, text, name, limits);
   if (!json::sax_parse(text, &builder)) {
     failNotJson(text, name, builder.errorAt, builder.errorWhy);
   }

@@ -37,10 +37,17 @@ struct JsonDocument {
   ~JsonDocument();
 };
 
-// Parses `text`, which errors call `name` (shown as given). Arrays and
-// objects nest at most `maxDepth` deep. Throws JsonError; running out of
-// memory throws std::bad_alloc with whatever was parsed already freed.
-JsonDocument readStrictJson(std::string_view text, std::string_view name, std::size_t maxDepth);
+// How much a document may hold: parsed, each value costs far more memory
+// than its text, so the count of values bounds the memory a document takes.
+struct JsonLimits {
+  std::size_t depth;   // arrays and objects nest at most this deep
+  std::size_t values;  // values of any kind, arrays and objects included
+};
+
+// Parses `text`, which errors call `name` (shown as given), within `limits`.
+// Throws JsonError; running out of memory throws std::bad_alloc with
+// whatever was parsed already freed.
+JsonDocument readStrictJson(std::string_view text, std::string_view name, JsonLimits limits);
 
 // What a value is, as an error says it: "a string", "an object", ...
 const char* jsonTypeName(const nlohmann::json& value);

@@ -21,6 +21,20 @@ SceneAtFrame sceneAtFrame(const ReplayScene& replay, std::uint64_t frame) {
   return at;
 }
 
+ReplayPlayback::ReplayPlayback(const ReplayScene& replay)
+    : replay_(replay),
+      current_{replay.scene, replay.carChanges},
+      upcoming_(replay.timeline.begin()) {
+  at(1);
+}
+
+const SceneAtFrame& ReplayPlayback::at(std::uint64_t frame) {
+  for (; upcoming_ != replay_.timeline.end() && upcoming_->frame <= frame; ++upcoming_) {
+    applyTimelineEntry(*upcoming_, current_);
+  }
+  return current_;
+}
+
 std::uint64_t framesOfReplay(const ReplayScene& replay) {
   return replay.timeline.empty() ? 1 : replay.timeline.back().frame;
 }
