@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "bench/allocation_count.h"
 #include "bench/bench_world.h"
 #include "bench/number_family.h"
 #include "bench/reference_passes.h"
 #include "canvas/recorded_frame.h"
+#include "host/profile/allocation_count.h"
 
 namespace quillmark::bench {
 namespace {
@@ -35,9 +35,9 @@ void measure(benchmark::State& state, const pluginsdk::host::Drawable& pass) {
   const CanvasWrapper canvas(sink);
   pluginsdk::host::World& world = pluginsdk::host::world();
   world.clearCalls();
-  const std::uint64_t allocationsBefore = allocationCount();
+  const std::uint64_t allocationsBefore = *host::allocationCount();
   for (auto _ : state) pass(canvas);
-  const std::uint64_t allocations = allocationCount() - allocationsBefore;
+  const std::uint64_t allocations = *host::allocationCount() - allocationsBefore;
 
   using benchmark::Counter;
   state.counters["allocs"] = Counter(static_cast<double>(allocations), Counter::kAvgIterations);

@@ -1,8 +1,8 @@
 // quillmark-host: loads a plugin module as the host does and runs it over a
-// replay scene (run), shows its descriptor (info) or checks how it behaves
-// (validate); or writes a new plugin project (new). This file assembles the
-// commands, each of which owns its options in its own folder, and maps
-// errors to exit statuses.
+// replay scene (run), shows its descriptor (info), checks how it behaves
+// (validate) or measures what it costs a frame (profile); or writes a new
+// plugin project (new). This file assembles the commands, each of which owns
+// its options in its own folder, and maps errors to exit statuses.
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -16,9 +16,11 @@
 #include "host/new/new_command.h"
 #include "host/output/output_error.h"
 #include "host/platform/platform.h"
+#include "host/profile/profile_command_line.h"
 #include "host/run/run_command.h"
 #include "host/run/run_command_line.h"
 #include "host/session/module_loader.h"
+#include "host/session/threads.h"
 #include "host/session/thrown.h"
 #include "host/validate/validate_command_line.h"
 #include "pluginsdk/plugin_descriptor.h"
@@ -40,7 +42,7 @@ const char kVersion[] = "quillmark-host " QUILLMARK_VERSION;
 int runCommandLine(int argc, char** argv) {
   CLI::App app(
       "Loads a plugin module as the game-mod host does: runs it over replay scenes, "
-      "shows its descriptor, or validates how it behaves.\n"
+      "shows its descriptor, validates how it behaves, or profiles its cost a frame.\n"
       "Exit status: 0 success, 1 failure, 2 bad command line, scene file or module.",
       "quillmark-host");
   app.set_version_flag("--version", std::string(kVersion) + " (plugin interface build " +
@@ -48,7 +50,8 @@ int runCommandLine(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   const Command commands[] = {addRunCommand(app), addInfoCommand(app),
-                              addValidateCommand(app, argv[0]), addNewCommand(app)};
+                              addValidateCommand(app, argv[0]), addProfileCommand(app),
+                              addNewCommand(app)};
   try {
     return parseAndRun(app, commands, argc, argv);
   } catch (const UsageError& error) {

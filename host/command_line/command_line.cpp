@@ -8,6 +8,7 @@
 #include "host/default_plugin.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
+#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
@@ -101,6 +102,30 @@ std::string PluginChoice::path() const {
     throw UsageError("the module is named twice, by --plugin and as an argument");
   if (!argument_.empty()) return argument_;
   return option_.empty() ? defaultPluginPath() : option_;
+}
+
+void SceneChoice::addTo(CLI::App& command, const std::string& framesByDefault) {
+  command
+      .add_option("--scene", sceneFile_,
+                  "A scene file (default: the built-in 3-versus-3 replay viewing \"Ada\"); - "
+                  "reads standard input")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  framesOption_ = command
+                      .add_option("--frames", frames_,
+                                  "How many frames, 1 to " + std::to_string(scene::kMostFrames) +
+                                      " (default: " + framesByDefault + ")")
+                      ->type_name("N");
+}
+
+std::optional<std::string> SceneChoice::sceneFile() const {
+  if (sceneFile_.empty()) return std::nullopt;
+  return sceneFile_;
+}
+
+std::optional<std::uint64_t> SceneChoice::frames() const {
+  if (framesOption_ == nullptr || framesOption_->count() == 0) return std::nullopt;
+  return wholeNumber("--frames", frames_, 1, scene::kMostFrames);
 }
 
 int parseAndRun(CLI::App& program, std::span<const Command> commands, int argc, char** argv) {

@@ -1,5 +1,6 @@
 // What the commands' command lines share: how a command registers itself
-// and what runs it, the module every command takes, whole numbers and
+// and what runs it, the module every command takes, the scene and frames
+// the drawing commands take, whole numbers and
 // values refused as they are typed, and parsing a command line into the one
 // command it names.
 #pragma once
@@ -7,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,22 @@ class PluginChoice {
  private:
   std::string option_;
   std::string argument_;
+};
+
+// --scene FILE and --frames N, as the commands that draw a scene take them.
+class SceneChoice {
+ public:
+  // `framesByDefault` says how many frames are drawn without --frames.
+  void addTo(CLI::App& command, const std::string& framesByDefault);
+  // The scene file named; nullopt: the default scene.
+  std::optional<std::string> sceneFile() const;
+  // The frames asked for; nullopt: not given. UsageError when out of range.
+  std::optional<std::uint64_t> frames() const;
+
+ private:
+  std::string sceneFile_;
+  std::string frames_;
+  CLI::Option* framesOption_ = nullptr;
 };
 
 // Parses the command line and runs the one command it names, returning its

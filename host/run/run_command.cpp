@@ -1,6 +1,5 @@
 #include "host/run/run_command.h"
 
-#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -93,12 +92,8 @@ int run(const RunOptions& options) {
   std::optional<ContactSheet> sheet;
   if (options.sheetPath) sheet.emplace();
   {
-    // The scene as it stands, from frame 1 on; the timeline's entries are
-    // applied as their frames come, in order.
-    scene::SceneAtFrame current = scene::sceneAtFrame(scene, 1);
-    auto upcoming = std::find_if(scene.timeline.begin(), scene.timeline.end(),
-                                 [](const scene::TimelineEntry& entry) { return entry.frame > 1; });
-    PluginSession session(*module, current.scene, scene.canvas);
+    scene::ReplayPlayback playback(scene);
+    PluginSession session(*module, playback.at(1).scene, scene.canvas);
     // Nothing here reads the call log, nor the queries unless asked to.
     session.keepCallLog(false);
     session.recordQueries(options.withCalls);
@@ -106,9 +101,7 @@ int run(const RunOptions& options) {
     for (std::uint64_t k = 0; k < frames; ++k) {
       progress.at(k);
       // Trace frames count from 0, the timeline's from 1.
-      for (; upcoming != scene.timeline.end() && upcoming->frame == k + 1; ++upcoming) {
-        scene::applyTimelineEntry(*upcoming, current);
-      }
+      const scene::SceneAtFrame& current = playback.at(k + 1);
       // Every frame starts from the scene as it stands then, the car list
       // changing within it as the scene says.
       try {
@@ -127,12 +120,7 @@ int run(const RunOptions& options) {
     session.end();
   }
   // A thread the module left running fails the run; the module stays loaded.
-  if (const std::size_t left = threadsLeftRunning(threadsBefore); left > 0) {
-    module->leaveOpen();
-    throw ModuleStillRunning(module->shownPath() + ": " + std::to_string(left) +
-                             " thread(s) it started still run after it was taken down; the "
-                             "module is left loaded and nothing is written");
-  }
+  refuseThreadsLeftRunning(*module, threadsBefore);
   // Unloaded before anything is written: whatever its unloading does (a
   // crash, an exit), no output has been put in place yet.
   module.reset();

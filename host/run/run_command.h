@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace quillmark::host {
@@ -20,17 +19,10 @@ struct RunOptions {
   std::optional<std::string> sheetPath;  // the frames where the drawing changed, one picture
 };
 
-// A module that left a thread running after it was taken down. It stays
-// loaded, and the process should end without running the module's static
-// destructors (std::_Exit) once it has said so.
-class ModuleStillRunning : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Runs the module; returns the exit status. Bad input throws SceneError or
 // ModuleError; what the module throws, ModuleFault; a failure to write,
-// OutputError. No output file is touched unless the run succeeds.
+// OutputError; a thread it left running, ModuleStillRunning. No output file is touched unless the
+// run succeeds.
 int run(const RunOptions& options);
 
 }  // namespace quillmark::host

@@ -5,30 +5,25 @@
 
 #include "host/render/png_renderer.h"
 #include "host/run/run_command.h"
-#include "scene/replay_scene.h"
 
 namespace quillmark::host {
 
 namespace {
 
-using scene::kMostFrames;
-
 // The options as typed, checked once the command line is parsed.
 struct RunCommandLine {
   PluginChoice plugin;
-  std::string sceneFile;
-  std::string frames;  // empty: as the scene's timeline says
+  SceneChoice scene;
   std::string tracePath;
   std::string pngPath;
   std::string sheetPath;
   bool withCalls = false;
-  bool framesGiven = false;
 
   int operator()() const {
     RunOptions options;
     options.plugin = plugin.path();
-    if (!sceneFile.empty()) options.sceneFile = sceneFile;
-    if (framesGiven) options.frames = wholeNumber("--frames", frames, 1, kMostFrames);
+    options.sceneFile = scene.sceneFile();
+    options.frames = scene.frames();
     if (!tracePath.empty()) options.tracePath = tracePath;
     // Refused before anything runs where this build draws no pictures.
     for (const auto& [option, path] :
@@ -53,18 +48,7 @@ Command addRunCommand(CLI::App& program) {
       "written whole or not at all: a failed run leaves them as they were.");
   const auto given = std::make_shared<RunCommandLine>();
   given->plugin.addTo(*command);
-  command
-      ->add_option("--scene", given->sceneFile,
-                   "A scene file (default: the built-in 3-versus-3 replay viewing \"Ada\"); - "
-                   "reads standard input")
-      ->type_name("FILE")
-      ->check(notAnOption());
-  CLI::Option* frames =
-      command
-          ->add_option("--frames", given->frames,
-                       "How many frames, 1 to " + std::to_string(kMostFrames) +
-                           " (default: up to the scene timeline's last frame; 1 without one)")
-          ->type_name("N");
+  given->scene.addTo(*command, "up to the scene timeline's last frame; 1 without one");
   command
       ->add_option("--trace", given->tracePath, "Writes every frame's trace; - for standard output")
       ->type_name("FILE")
@@ -84,10 +68,7 @@ Command addRunCommand(CLI::App& program) {
                        (writesPictures() ? "" : " (not in this Windows build)"))
       ->type_name("FILE")
       ->check(notAnOption());
-  return {command, [given, frames] {
-            given->framesGiven = frames->count() > 0;
-            return (*given)();
-          }};
+  return {command, [given] { return (*given)(); }};
 }
 
 }  // namespace quillmark::host

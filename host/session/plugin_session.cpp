@@ -79,9 +79,27 @@ PluginSession::~PluginSession() {
 canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer,
                                                canvas::RecordedFrame reused) {
   canvas::FrameRecorder recorder(canvas_, observer, std::move(reused));
+  // Without queries the recorder needs to hear of none: it takes canvas
+  // calls as the sink.
+  // Recording a call that the host has no memory for fails the frame as the
+  // host's own failure, whether the module let the exception through or not.
+  try {
+    drawInto(recorder, recordQueries_ ? &recorder : observer);
+  } catch (...) {
+    if (recorder.outOfMemory()) throw HostOutOfMemory();
+    throw;
+  }
+  if (recorder.outOfMemory()) throw HostOutOfMemory();
+  return recorder.take();
+}
+
+void PluginSession::show(const pluginsdk::host::Scene& scene) { world().scene = scene; }
+
+void PluginSession::drawInto(pluginsdk::host::CanvasSink& sink,
+                             pluginsdk::host::CallObserver* observer, DrawWatch* watch) {
   auto& w = world();
   w.clearCalls();
-  // The recorder watches the calls for this frame only, whatever way it
+  // The observer watches the calls for this frame only, whatever way it
   // ends, and the log is off (when the session spares it) only as long.
   struct ObserverScope {
     pluginsdk::host::World& world;
@@ -91,25 +109,21 @@ canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* ob
       world.setLogging(logging);
     }
   } scope{w};
-  // Without queries the recorder needs to hear of none: it takes canvas
-  // calls as the sink.
-  w.setObserver(recordQueries_ ? &recorder : observer);
+  w.setObserver(observer);
   if (!keepCallLog_) w.setLogging(false);
   const std::uint64_t frame = framesDrawn_++;
-  // Recording a call that the host has no memory for fails the frame as the
-  // host's own failure, whether the module let the exception through or not;
-  // so does the host's own work before the call.
+  // The host's own work before the call failing is the host's failure.
   bool called = false;
   try {
     const ModuleActivity activity(module_.shownPath(), Phase::Frame, frame);
     called = true;
-    w.draw(recorder);
+    if (watch) watch->started();
+    w.draw(sink);
+    if (watch) watch->ended();
   } catch (...) {
-    if (!called || recorder.outOfMemory()) throw HostOutOfMemory();
+    if (!called) throw HostOutOfMemory();
     throw;
   }
-  if (recorder.outOfMemory()) throw HostOutOfMemory();
-  return recorder.take();
 }
 
 canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& scene,
@@ -117,7 +131,7 @@ canvas::RecordedFrame PluginSession::drawScene(const pluginsdk::host::Scene& sce
                                                canvas::RecordedFrame reused) {
   std::optional<scene::CarListChanger> changer;
   try {
-    world().scene = scene;
+    show(scene);
     changer.emplace(changes);
   } catch (const std::bad_alloc&) {
     throw HostOutOfMemory();

@@ -21,6 +21,18 @@
 
 namespace quillmark::host {
 
+// Told just before a frame's drawables are called and just after they
+// return, with none of the host's own work between: how the plugin's part
+// of a frame is measured.
+class DrawWatch {
+ public:
+  virtual void started() = 0;
+  virtual void ended() = 0;
+
+ protected:
+  ~DrawWatch() = default;
+};
+
 class PluginSession {
  public:
   // Empties the world (one session at a time uses it) and shows `scene`,
@@ -48,6 +60,15 @@ class PluginSession {
   canvas::RecordedFrame drawScene(const pluginsdk::host::Scene& scene,
                                   const scene::CarListChanges& changes,
                                   canvas::RecordedFrame reused = {});
+
+  // Shows `scene` as the next frame starts, for drawInto.
+  void show(const pluginsdk::host::Scene& scene);
+  // Draws one frame of what the world shows into `sink` and records nothing:
+  // the plugin's own work, with no host's copy of it. `observer` as for
+  // drawFrame; the queries reach it only. `watch`, when given, hears the
+  // drawables start and end (not when one throws).
+  void drawInto(pluginsdk::host::CanvasSink& sink,
+                pluginsdk::host::CallObserver* observer = nullptr, DrawWatch* watch = nullptr);
 
   // The SDK calls of the last frame, in order.
   const std::vector<pluginsdk::host::Operation>& callsOfLastFrame() const;

@@ -12,9 +12,13 @@
 
 namespace quillmark::host {
 
+std::string shownSceneName(const std::filesystem::path& path) {
+  return shownName(path == "-" ? "standard input" : path.string());
+}
+
 scene::ReplayScene readSceneFile(const std::filesystem::path& path) {
   const bool standardInput = path == "-";
-  const std::string name = shownName(standardInput ? "standard input" : path.string());
+  const std::string name = shownSceneName(path);
   std::string text;
   try {
     InputFile file = standardInput ? InputFile::standardInput() : InputFile(path.string());

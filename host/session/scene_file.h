@@ -4,10 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "scene/replay_scene.h"
 
 namespace quillmark::host {
+
+// A scene file's name as the program shows it: "standard input" for "-".
+std::string shownSceneName(const std::filesystem::path& path);
 
 // Reads a scene file, or standard input for "-" (called "standard input" in
 // errors). Only a regular file is read: a directory, FIFO or device is

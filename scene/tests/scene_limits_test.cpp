@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "scene/scene_reader.h"
@@ -34,6 +35,7 @@ struct Limit {
   std::function<std::string(std::size_t)> scene;  // a scene holding N of it
   std::string readAtMost;  // what reading the scene at the limit says ("" when read)
   std::string saysPast;    // what one past it says, after "test.json: "
+  friend void PrintTo(const Limit& limit, std::ostream* out) { *out << limit.name; }
 };
 
 class SceneLimits : public ::testing::TestWithParam<Limit> {};
@@ -82,18 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
                 std::to_string(kMostPlayers) + " players"},
         Limit{"NameBytes", kMostNameBytes,
               [](std::size_t n) {
-                return R"({"players": {"ada": {"name": ")" + std::string(n, 'x') + R"("}}})";
+                return R"({"event": null, "players": {"ada": {"name": ")" + std::string(n, 'x') +
+                       R"("}}})";
               },
               "", "players.ada.name: a name longer than " + kLongest + " bytes"},
         Limit{"NameByteValues", kMostNameBytes,
               [](std::size_t n) {
-                return R"({"players": {"ada": {"name": [)" + repeated(n, "255") + "]}}}";
+                return R"({"event": null, "players": {"ada": {"name": [)" + repeated(n, "255") +
+                       "]}}}";
               },
               "", "players.ada.name: more than " + kLongest + " bytes"},
         // Not named by the id, which could be most of the scene.
         Limit{"IdBytes", kMostNameBytes,
               [](std::size_t n) {
-                return R"({"players": {"ada": {}, ")" + std::string(n, 'x') + R"(": {}}})";
+                return R"({"event": null, "players": {"ada": {}, ")" + std::string(n, 'x') +
+                       R"(": {}}})";
               },
               "", "players: an id longer than " + kLongest + " bytes"},
         Limit{"TimelineEntries", kMostTimelineEntries,

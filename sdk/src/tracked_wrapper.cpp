@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 
 #if defined(__GLIBC__)
@@ -63,6 +64,7 @@ struct LiveList {
   SpinLock lock;
   TrackedWrapper* newest = nullptr;
   std::size_t count = 0;
+  std::uint64_t made = 0;
   std::size_t outOfOrder = 0;
 };
 
@@ -80,6 +82,7 @@ TrackedWrapper::TrackedWrapper() noexcept : older_(nullptr), newer_(nullptr) {
   if (older_ != nullptr) older_->newer_ = this;
   list.newest = this;
   ++list.count;
+  ++list.made;
 }
 
 TrackedWrapper::TrackedWrapper(const TrackedWrapper&) noexcept : TrackedWrapper() {}
@@ -103,6 +106,12 @@ std::size_t World::liveWrappers() const noexcept {
   LiveList& list = liveList();
   const ListGuard guard(list.lock);
   return list.count;
+}
+
+std::uint64_t World::wrappersMade() const noexcept {
+  LiveList& list = liveList();
+  const ListGuard guard(list.lock);
+  return list.made;
 }
 
 std::size_t World::outOfOrderReleases() const noexcept {

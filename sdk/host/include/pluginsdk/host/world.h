@@ -45,6 +45,8 @@ class PLUGINSDK_API World {
 
   // --- Wrapper accounting -------------------------------------------------
   std::size_t liveWrappers() const noexcept;
+  // Wrappers made since the process started, copies included.
+  std::uint64_t wrappersMade() const noexcept;
   // Releases of a wrapper that was not the most recently obtained live one.
   std::size_t outOfOrderReleases() const noexcept;
 

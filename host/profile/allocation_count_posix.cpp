@@ -1,16 +1,17 @@
 // Replacements of the global operator new and delete that count allocations.
 //
-// The count is a relaxed load and store rather than an atomic increment: the
-// benchmarks run on one thread, and a locked increment would add its own cost
-// to every allocation the figures count.
-
-#include "bench/allocation_count.h"
+// The count is a relaxed load and store rather than an atomic increment: what
+// is counted runs on one thread, and a locked increment would add its own
+// cost to every allocation it counts. (Another thread allocating at the same
+// moment can lose a count, never corrupt one.)
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace quillmark::bench {
+#include "host/profile/allocation_count.h"
+
+namespace quillmark::host {
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
@@ -32,12 +33,14 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-std::uint64_t allocationCount() noexcept { return allocations.load(std::memory_order_relaxed); }
+std::optional<std::uint64_t> allocationCount() noexcept {
+  return allocations.load(std::memory_order_relaxed);
+}
 
-}  // namespace quillmark::bench
+}  // namespace quillmark::host
 
-using quillmark::bench::allocate;
-using quillmark::bench::allocateAligned;
+using quillmark::host::allocate;
+using quillmark::host::allocateAligned;
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

@@ -1,0 +1,190 @@
+#include "host/profile/profile_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
+
+#include "host/output/standard_output.h"
+#include "host/platform/platform.h"
+#include "host/profile/allocation_count.h"
+#include "host/profile/frame_statistics.h"
+#include "host/session/crash_reporter.h"
+#include "host/session/module_loader.h"
+#include "host/session/plugin_session.h"
+#include "host/session/scene_file.h"
+#include "host/session/threads.h"
+#include "host/session/thrown.h"
+#include "pluginsdk/host/canvas_sink.h"
+#include "pluginsdk/host/world.h"
+#include "scene/default_scene.h"
+
+namespace quillmark::host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Takes the plugin's draw calls and keeps nothing: the plugin's work alone.
+class DiscardingSink final : public pluginsdk::host::CanvasSink {
+ public:
+  void SetColor(unsigned char, unsigned char, unsigned char, unsigned char) override {}
+  void SetPosition(Vector2) override {}
+  void DrawRect(Vector2, Vector2) override {}
+  void DrawString(std::string, float, float, bool, bool) override {}
+};
+
+// Each frame's time and what it counted, read as the drawables start and
+// end: nothing of the host's own work between the two readings.
+class FrameMeter final : public DrawWatch {
+ public:
+  explicit FrameMeter(std::uint64_t frames) { nanoseconds.reserve(frames); }
+
+  void started() override {
+    wrappersAtStart_ = world().wrappersMade();
+    allocationsAtStart_ = allocationCount();
+    start_ = Clock::now();
+  }
+  void ended() override {
+    const Clock::time_point end = Clock::now();
+    if (const std::optional<std::uint64_t> now = allocationCount()) {
+      allocations += *now - *allocationsAtStart_;
+    }
+    wrappers += world().wrappersMade() - wrappersAtStart_;
+    calls += world().callCount();
+    nanoseconds.push_back(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start_).count()));
+  }
+
+  std::vector<std::uint64_t> nanoseconds;  // a frame's time, in order
+  std::uint64_t calls = 0;                 // over every frame
+  std::uint64_t allocations = 0;
+  std::uint64_t wrappers = 0;
+
+ private:
+  static pluginsdk::host::World& world() { return pluginsdk::host::world(); }
+
+  Clock::time_point start_;
+  std::uint64_t wrappersAtStart_ = 0;
+  std::optional<std::uint64_t> allocationsAtStart_;
+};
+
+// What a profile found, as both its forms print it.
+struct Profile {
+  std::string plugin;  // as the host shows it
+  std::string scene;   // the file as shown, or "the default scene"
+  std::uint64_t frames = 0;
+  FrameTimes times;
+  double callsPerFrame = 0;
+  std::optional<double> allocationsPerFrame;  // nullopt: not counted in this build
+  double wrappersPerFrame = 0;
+};
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string microseconds(std::uint64_t nanoseconds) {
+  return fixed(static_cast<double>(nanoseconds) / 1000.0, 2) + " us";
+}
+
+void printText(std::ostream& out, const Profile& found) {
+  out << found.plugin << " over " << found.scene << ", " << found.frames << " frame(s)\n"
+      << "time per frame: median " << microseconds(found.times.median) << ", 99th percentile "
+      << microseconds(found.times.p99) << ", worst " << microseconds(found.times.worst) << "\n"
+      << "SDK calls per frame: " << fixed(found.callsPerFrame, 1) << "\n"
+      << "allocations per frame in the plugin's calls: "
+      << (found.allocationsPerFrame ? fixed(*found.allocationsPerFrame, 1)
+                                    : "not counted in this Windows build")
+      << "\n"
+      << "wrappers made per frame: " << fixed(found.wrappersPerFrame, 1) << "\n"
+      << "share of a frame's time budget (median, 99th percentile, worst):\n";
+  for (const unsigned hertz : kDisplayRates) {
+    out << "  " << hertz << " Hz (" << fixed(1000.0 / hertz, 2)
+        << " ms): " << fixed(budgetPercent(found.times.median, hertz), 2) << "%, "
+        << fixed(budgetPercent(found.times.p99, hertz), 2) << "%, "
+        << fixed(budgetPercent(found.times.worst, hertz), 2) << "%\n";
+  }
+}
+
+void printJson(std::ostream& out, const Profile& found) {
+  using Json = nlohmann::ordered_json;
+  Json report;
+  report["plugin"] = found.plugin;
+  report["scene"] = found.scene;
+  report["frames"] = found.frames;
+  report["nanosecondsPerFrame"] = {
+      {"median", found.times.median}, {"p99", found.times.p99}, {"worst", found.times.worst}};
+  report["sdkCallsPerFrame"] = found.callsPerFrame;
+  report["allocationsPerFrame"] =
+      found.allocationsPerFrame ? Json(*found.allocationsPerFrame) : Json();
+  report["wrappersPerFrame"] = found.wrappersPerFrame;
+  Json& budget = report["budgetPercent"];
+  for (const unsigned hertz : kDisplayRates) {
+    budget[std::to_string(hertz) + "Hz"] = {{"median", budgetPercent(found.times.median, hertz)},
+                                            {"p99", budgetPercent(found.times.p99, hertz)},
+                                            {"worst", budgetPercent(found.times.worst, hertz)}};
+  }
+  out << report.dump() << "\n";
+}
+
+}  // namespace
+
+int profile(const ProfileOptions& options) {
+  // Whatever the module prints stays out of the report.
+  std::ostream& out = takeStandardOutput();
+  const scene::ReplayScene scene =
+      options.sceneFile ? readSceneFile(*options.sceneFile) : scene::defaultScene();
+  const std::uint64_t frames =
+      options.frames.value_or(std::max(kProfileFrames, scene::framesOfReplay(scene)));
+
+  const std::size_t threadsBefore = platform::threadCount();
+  LoadedModule module(options.plugin);
+  FrameMeter meter(frames);
+  {
+    scene::ReplayPlayback playback(scene);
+    PluginSession session(module, playback.at(1).scene, scene.canvas);
+    session.keepCallLog(false);
+    DiscardingSink sink;
+    for (std::uint64_t k = 0; k < frames; ++k) {
+      // Every frame starts from the scene as it stands then, shown before
+      // the clock starts; its car list changes within it as the scene says.
+      const scene::SceneAtFrame& current = playback.at(k + 1);
+      session.show(current.scene);
+      scene::CarListChanger changer(current.carChanges);
+      try {
+        session.drawInto(sink, current.carChanges.empty() ? nullptr : &changer, &meter);
+      } catch (...) {
+        throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
+                          describeCurrentException());
+      }
+    }
+    session.end();
+  }
+  refuseThreadsLeftRunning(module, threadsBefore);
+
+  Profile found;
+  found.plugin = module.shownPath();
+  found.scene = options.sceneFile ? shownSceneName(*options.sceneFile) : "the default scene";
+  found.frames = frames;
+  found.times = frameTimes(std::move(meter.nanoseconds));
+  const auto perFrame = [&](std::uint64_t total) {
+    return static_cast<double>(total) / static_cast<double>(frames);
+  };
+  found.callsPerFrame = perFrame(meter.calls);
+  if (allocationCount()) found.allocationsPerFrame = perFrame(meter.allocations);
+  found.wrappersPerFrame = perFrame(meter.wrappers);
+  if (options.json) {
+    printJson(out, found);
+  } else {
+    printText(out, found);
+  }
+  finishStandardOutput();
+  return 0;
+}
+
+}  // namespace quillmark::host
