@@ -41,7 +41,7 @@ inline constexpr std::size_t kMostSceneValues = 250'000;  // JSON values of any 
 inline constexpr std::size_t kMostCars = 1024;            // in one car list
 inline constexpr std::size_t kMostCarListChanges = 1024;  // in one event's `changes`
 inline constexpr std::size_t kMostPlayers = 1024;         // ids the whole scene names
-inline constexpr std::size_t kMostNameBytes = 1024;       // in a player's id or name
+inline constexpr std::size_t kMostNameBytes = 8192;       // in a player's id or name
 inline constexpr std::size_t kMostTimelineEntries = 50'000;
 
 // Reads scene text; `name` is what errors call it, shown as given (one line:

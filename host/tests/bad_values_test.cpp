@@ -122,7 +122,8 @@ TEST_P(BadValues, CanvasGetsTheExactBytesAndTheTraceStaysJson) {
 }
 
 using Float = std::numeric_limits<float>;
-const std::string kLong(100000, 'x');
+// As long as a name may be.
+const std::string kLong(scene::kMostNameBytes, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadValues,
