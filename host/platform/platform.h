@@ -65,6 +65,12 @@ struct SymbolRecord {
 // the loader keeps none (a DLL's export table records an address only).
 std::optional<SymbolRecord> symbolRecord(void* module, const void* address);
 
+// Where the code at `address` is, for a person: "FUNCTION (FILE:LINE)" where
+// the module has debug information, "FUNCTION in MODULE" where it has a
+// symbol table, "MODULE+0xOFFSET" otherwise; empty for no address. For a
+// return address: the call before it is named.
+std::string codeLocation(const void* address);
+
 // --- The process ------------------------------------------------------------
 
 // This program's own file; empty when the system will not tell.

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <tlhelp32.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +92,25 @@ std::optional<std::string> mapModule(void* module, ModuleMap& map) {
 }
 
 std::optional<SymbolRecord> symbolRecord(void*, const void*) { return std::nullopt; }
+
+std::string codeLocation(const void* address) {
+  if (address == nullptr) return "";
+  // The module and the offset in it; the call is the byte before a return
+  // address.
+  const auto at = reinterpret_cast<std::uintptr_t>(address) - 1;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(at), &module)) {
+    return "";
+  }
+  char name[MAX_PATH] = "?";
+  if (GetModuleFileNameA(module, name, MAX_PATH) == 0) std::strcpy(name, "?");
+  char offset[32];
+  std::snprintf(offset, sizeof offset, "+0x%llx",
+                static_cast<unsigned long long>(at - reinterpret_cast<std::uintptr_t>(module)));
+  return std::string(name) + offset;
+}
 
 std::string programPath() {
   std::string path(MAX_PATH, '\0');

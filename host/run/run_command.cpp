@@ -4,7 +4,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/output/ending_signals.h"
 #include "host/output/output_files.h"
@@ -22,6 +24,8 @@
 #include "host/session/scene_file.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
+#include "host/session/wrapper_names.h"
+#include "pluginsdk/host/wrapper_audit.h"
 #include "scene/default_scene.h"
 
 namespace quillmark::host {
@@ -87,6 +91,7 @@ int run(const RunOptions& options) {
   const std::uint64_t frames = options.frames.value_or(scene::framesOfReplay(scene));
 
   const std::size_t threadsBefore = platform::threadCount();
+  const pluginsdk::host::WrapperAudit audit;
   std::optional<LoadedModule> module(std::in_place, options.plugin);
   canvas::RecordedFrame last;
   std::optional<ContactSheet> sheet;
@@ -119,6 +124,9 @@ int run(const RunOptions& options) {
     }
     session.end();
   }
+  // Named while the module that made them is still loaded, to name its code.
+  const std::vector<std::string> wrapperProblems = wrapperFaults(audit);
+  const std::string shownModule = module->shownPath();
   // A thread the module left running fails the run; the module stays loaded.
   refuseThreadsLeftRunning(*module, threadsBefore);
   // Unloaded before anything is written: whatever its unloading does (a
@@ -148,7 +156,11 @@ int run(const RunOptions& options) {
   if (trace) trace->flush();
   outputs.commit();
   finishStandardOutput();
-  return 0;
+  // What was drawn is written; the wrappers the plugin mishandled fail the run.
+  for (const std::string& problem : wrapperProblems) {
+    std::cerr << "quillmark-host: " << shownModule << ": " << problem << "\n";
+  }
+  return wrapperProblems.empty() ? 0 : 1;
 }
 
 }  // namespace quillmark::host

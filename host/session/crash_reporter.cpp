@@ -9,6 +9,7 @@
 #include "host/platform/platform.h"
 #include "host/session/crash_text.h"
 #include "host/session/process_state.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
 
@@ -103,7 +104,9 @@ ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint
       previousPhase_(activityNoted ? activityPhase : ""),
       module_(module),
       phase_(phase),
-      frame_(frame) {
+      frame_(frame),
+      previousWorldPhase_(pluginsdk::host::world().phase()),
+      previousWorldFrame_(pluginsdk::host::world().frame()) {
   installCrashReporter();
   // Registered before the module is loaded: a handler registered earlier
   // runs later, so the module's own exit handlers and static destructors
@@ -116,11 +119,13 @@ ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint
   (void)exitHooked;
   if (phase == Phase::Load) holdProcessState();
   note(module, phaseText(phase, frame));
+  pluginsdk::host::world().setPhase(static_cast<int>(phase), frame);
 }
 
 ModuleActivity::~ModuleActivity() {
   putBackProcessState(module_, phase_, frame_);
   note(previousModule_, previousPhase_);
+  pluginsdk::host::world().setPhase(previousWorldPhase_, previousWorldFrame_);
 }
 
 }  // namespace quillmark::host

@@ -61,9 +61,10 @@ void installCrashReporter();
 // and the exit hook (once, before the first module is loaded) and notes what
 // is done with the module (named as error lines show it,
 // LoadedModule::shownPath) from now on until the scope ends, when what was
-// noted before comes back. Loading a module holds the process-wide state the
-// host relies on; the end of every call puts back what the call changed of
-// it (host/session/process_state.h).
+// noted before comes back; the world notes the phase too, in every wrapper
+// made meanwhile. Loading a module holds the process-wide state the host
+// relies on; the end of every call puts back what the call changed of it
+// (host/session/process_state.h).
 class ModuleActivity {
  public:
   ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame = 0);
@@ -77,6 +78,8 @@ class ModuleActivity {
   std::string module_;
   Phase phase_;
   std::uint64_t frame_;
+  int previousWorldPhase_;
+  std::uint64_t previousWorldFrame_;
 };
 
 }  // namespace quillmark::host

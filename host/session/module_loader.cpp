@@ -77,7 +77,7 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check)
     handle_ = platform::openModule(path, error);
   }
   if (handle_ == nullptr) {
-    throw ModuleError(shownPath_ + ": not a loadable module: " + shownName(demangled(error)));
+    throw ModuleRefused(shownPath_ + ": not a loadable module: " + shownName(demangled(error)));
   }
   descriptor_ = static_cast<const PluginDescriptor*>(platform::moduleSymbol(handle_, "exports"));
   if (descriptor_ == nullptr) refuse("module has no `exports` descriptor");
@@ -86,7 +86,8 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check)
 
   if (check == BuildCheck::Require && descriptor_->apiBuild != kPluginApiBuild) {
     refuse("module is for plugin API build " + std::to_string(descriptor_->apiBuild) +
-           ", this host speaks build " + std::to_string(kPluginApiBuild));
+               ", this host speaks build " + std::to_string(kPluginApiBuild),
+           Refusal::OtherBuild);
   }
   for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
     const char* text = descriptor_->*each.field;
@@ -117,10 +118,11 @@ LoadedModule::~LoadedModule() {
 
 void LoadedModule::leaveOpen() noexcept { handle_ = nullptr; }
 
-void LoadedModule::refuse(const std::string& what) {
+void LoadedModule::refuse(const std::string& what, Refusal refusal) {
   platform::closeModule(handle_);
   handle_ = nullptr;
-  throw ModuleError(shownPath_ + ": " + what);
+  if (refusal == Refusal::OtherBuild) throw ModuleError(shownPath_ + ": " + what);
+  throw ModuleRefused(shownPath_ + ": " + what);
 }
 
 void LoadedModule::checkExports() {

@@ -29,6 +29,15 @@ class ModuleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A module refused before any of its code is asked for anything: the system
+// loader will not load it, or it has no descriptor a host can use. A module
+// of another interface build is a plain ModuleError, as the validator still
+// reports on its descriptor.
+class ModuleRefused : public ModuleError {
+ public:
+  using ModuleError::ModuleError;
+};
+
 // Throws ModuleError unless `path` is a file that could be a module of this
 // platform: a regular file, whose headers fit its size. Loads nothing, so no
 // code of the module runs.
@@ -44,7 +53,8 @@ class LoadedModule {
   // What data of the module must allow besides being read.
   enum class Access { Read, Write };
 
-  // Opens `path` and checks its descriptor; throws ModuleError.
+  // Opens `path` and checks its descriptor; throws ModuleRefused, or
+  // ModuleError for another interface build.
   explicit LoadedModule(const std::string& path, BuildCheck check = BuildCheck::Require);
   ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
@@ -76,7 +86,10 @@ class LoadedModule {
  private:
   const platform::ModuleRegion* regionOf(std::uintptr_t address) const noexcept;
   void checkExports();
-  [[noreturn]] void refuse(const std::string& what);
+  // Closes the module and throws ModuleRefused, or ModuleError for another
+  // interface build.
+  enum class Refusal { Unusable, OtherBuild };
+  [[noreturn]] void refuse(const std::string& what, Refusal refusal = Refusal::Unusable);
 
   std::string path_;
   std::string shownPath_;

@@ -56,6 +56,8 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
     throw ModuleError(module.shownPath() + ": createEntry made no plugin object");
   }
   plugin_->managerHandle = manager_;
+  // The host's own, shared with the plugin; no SDK call of the plugin's makes it.
+  pluginsdk::detail::nextWrapperFrom("GameWrapper", -1, nullptr);
   plugin_->gameHandle = std::make_shared<GameWrapper>();
   try {
     const ModuleActivity activity(module.shownPath(), Phase::OnLoad);

@@ -40,7 +40,7 @@ bool isFailure(Outcome outcome) { return wordsOf(outcome).failure; }
 
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds,
                        std::string_view token) {
-  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, "", 0};
+  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, "", 0, false};
   switch (end.how) {
     case ChildEnd::How::NotStarted:
       result.message = end.description;
@@ -73,6 +73,7 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     result.sceneFile = said->sceneFile;
     result.pictures = said->pictures;
     result.frame = said->frame;
+    result.moduleRefused = said->moduleRefused;
   } else if (!own && !end.report.empty()) {
     result.message =
         "the report that came back is not the check's own (the child process "

@@ -46,6 +46,9 @@ struct CheckResult {
   // The frame of sceneFile's replay that failed, which drawScene draws up
   // to; 0 when the scene failed in its one frame.
   std::uint64_t frame = 0;
+  // The module was refused before the check could start (ModuleRefused):
+  // validate then refuses the module instead of reporting checks.
+  bool moduleRefused = false;
 };
 
 // Whether the outcome is a failure of any kind, as the list says.

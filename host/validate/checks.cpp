@@ -14,6 +14,7 @@
 #include "host/session/process_state.h"
 #include "host/session/threads.h"
 #include "host/session/thrown.h"
+#include "host/session/wrapper_names.h"
 #include "host/validate/failure_files.h"
 #include "host/validate/scene_generator.h"
 #include "pluginsdk/host/descriptor_texts.h"
@@ -89,10 +90,6 @@ std::string difference(const std::vector<canvas::CanvasOp>& expected,
          std::to_string(expected.size());
 }
 
-std::string wrappersLeft(const WrapperAudit& audit) {
-  return std::to_string(audit.leaked()) + " wrapper(s) left alive";
-}
-
 // Fails with `message`, having written the scene (as FOLDER/STEM.scene.json)
 // and the frames (the expected one when there is one, and the drawn) under
 // the failure folder for a person to look at. `frame`: the frame of a
@@ -100,7 +97,7 @@ std::string wrappersLeft(const WrapperAudit& audit) {
 [[noreturn]] void failWithScene(const CheckInput& input, const std::string& stem,
                                 const scene::ReplayScene& generated,
                                 const canvas::RecordedFrame* expected,
-                                const canvas::RecordedFrame& drawn, const std::string& message,
+                                const canvas::RecordedFrame* drawn, const std::string& message,
                                 std::uint64_t frame = 0) {
   try {
     FailureFiles files = writeFailureFiles(input.failureFolder, stem, generated, expected, drawn);
@@ -172,7 +169,7 @@ void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool qu
                                std::to_string(index) + "-frame-" + std::to_string(frame);
       const auto fail = [&](const canvas::RecordedFrame* expected,
                             const canvas::RecordedFrame& drawn, const std::string& message) {
-        failWithScene(input, stem, replay, expected, drawn, where + ": " + message, frame);
+        failWithScene(input, stem, replay, expected, &drawn, where + ": " + message, frame);
       };
       const scene::SceneAtFrame at = scene::sceneAtFrame(replay, frame);
       const std::size_t drawablesBefore = drawables.size();
@@ -182,8 +179,7 @@ void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool qu
       } catch (...) {
         fail(nullptr, drawn, "the plugin threw " + describeCurrentException());
       }
-      if (audit.leaked() != 0) fail(nullptr, drawn, wrappersLeft(audit));
-      if (audit.outOfOrder() != 0) fail(nullptr, drawn, "wrappers released out of order");
+      if (!audit.clean()) fail(nullptr, drawn, wrapperFaultLine(audit));
       if (drawables.size() != drawablesBefore) {
         fail(nullptr, drawn,
              std::to_string(drawables.size()) + " drawable(s) registered after the frame, " +
@@ -251,25 +247,31 @@ void checkDescriptor(const CheckInput& input) {
 void checkCreateDelete(const CheckInput& input) {
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
-  const pluginsdk::host::Scene scene = scene::defaultScene().scene;
+  const scene::ReplayScene shown = scene::defaultScene();
   const WrapperAudit audit;
-  std::vector<canvas::CanvasOp> first;
+  canvas::RecordedFrame first;
   for (int cycle = 0; cycle < kCreateDeleteCycles; ++cycle) {
     const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
-    std::vector<canvas::CanvasOp> drawn;
+    // A failure writes the default scene it came from.
+    const std::string stem = "create-delete-cycle-" + std::to_string(cycle + 1);
+    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
+                          const std::string& message) {
+      failWithScene(input, stem, shown, expected, drawn, when + ": " + message);
+    };
+    canvas::RecordedFrame drawn;
     {
-      PluginSession session(module, scene);
-      drawn = session.drawFrame().canvasOps();
+      PluginSession session(module, shown.scene);
+      drawn = session.drawFrame();
       session.end();
-      require(session.pluginObjectGone(), when + ": the plugin object is still alive");
+      if (!session.pluginObjectGone()) fail(nullptr, &drawn, "the plugin object is still alive");
     }
     requireNoThreadLeft(module, threadsBefore, when);
-    require(audit.leaked() == 0,
-            when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
-    require(!drawablesLeft(), when + ": drawables left registered");
+    if (audit.leaked() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
+    if (drawablesLeft()) fail(nullptr, &drawn, "drawables left registered");
     if (cycle == 0) first = drawn;
-    const std::string changed = difference(first, drawn);
-    require(changed.empty(), when + ": the frame differs from the first cycle's: " + changed);
+    const std::string changed = difference(first.canvasOps(), drawn.canvasOps());
+    if (!changed.empty())
+      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed);
   }
 }
 
@@ -292,8 +294,7 @@ void checkLoadUnload(const CheckInput& input) {
     }
     require(manager.expired(), when + ": the module still shares the manager");
     require(!drawablesLeft(), when + ": drawables left registered");
-    require(audit.leaked() == 0,
-            when + ": " + std::to_string(audit.leaked()) + " wrapper(s) still alive");
+    require(audit.leaked() == 0, when + ": " + wrapperFaultLine(audit));
     require(!platform::isModuleLoaded(input.plugin),
             when +
                 ": the module is still loaded after it was closed: an STB_GNU_UNIQUE symbol "
@@ -305,8 +306,9 @@ void checkLoadUnload(const CheckInput& input) {
 void checkFaults(const CheckInput& input) {
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(input.plugin);
-  PluginSession session(module, scene::defaultScene().scene);
-  const std::vector<canvas::CanvasOp> complete = session.drawFrame().canvasOps();
+  const scene::ReplayScene shown = scene::defaultScene();
+  PluginSession session(module, shown.scene);
+  const canvas::RecordedFrame complete = session.drawFrame();
   const std::uint64_t calls = session.callsOfLastFrame().size();
   require(calls > 0, "a pass over the default scene makes no SDK call");
   const WrapperAudit audit;
@@ -327,13 +329,18 @@ void checkFaults(const CheckInput& input) {
         "fault at call " + std::to_string(n) + " (" +
         std::string(n <= made.size() ? pluginsdk::host::operationName(made[n - 1]) : "never made") +
         ")";
-    require(other.empty(), at + ": the host got another exception instead: " + other);
-    require(reached, at + ": the fault did not reach the host");
-    require(audit.leaked() == 0,
-            at + ": " + std::to_string(audit.leaked()) + " wrapper(s) left alive");
-    require(audit.outOfOrder() == 0, at + ": wrappers released out of order");
-    const std::string changed = difference(complete, session.drawFrame().canvasOps());
-    require(changed.empty(), at + ": the next pass is not complete: " + changed);
+    // A failure writes the default scene it came from.
+    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
+                          const std::string& message) {
+      failWithScene(input, "faults-call-" + std::to_string(n), shown, expected, drawn,
+                    at + ": " + message);
+    };
+    if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
+    if (!reached) fail(nullptr, nullptr, "the fault did not reach the host");
+    if (!audit.clean()) fail(nullptr, nullptr, wrapperFaultLine(audit));
+    const canvas::RecordedFrame next = session.drawFrame();
+    const std::string changed = difference(complete.canvasOps(), next.canvasOps());
+    if (!changed.empty()) fail(&complete, &next, "the next pass is not complete: " + changed);
   }
   session.end();
   requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
@@ -358,18 +365,20 @@ void checkScenes(const CheckInput& input) {
       try {
         drawn = session.drawScene(generated.scene, generated.carChanges);
       } catch (...) {
-        failWithScene(input, stem, generated, expected, drawn,
+        failWithScene(input, stem, generated, expected, &drawn,
                       where + ": the plugin threw " + describeCurrentException());
       }
-      require(audit.leaked() == 0, where + ": " + wrappersLeft(audit));
-      require(audit.outOfOrder() == 0, where + ": wrappers released out of order");
+      if (!audit.clean()) {
+        failWithScene(input, stem, generated, nullptr, &drawn,
+                      where + ": " + wrapperFaultLine(audit));
+      }
       if (run == 0) {
         firstRun.push_back(std::move(drawn));
         continue;
       }
       const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
       if (!changed.empty()) {
-        failWithScene(input, stem, generated, expected, drawn,
+        failWithScene(input, stem, generated, expected, &drawn,
                       where + ": drawn again from a fresh start, it differs: " + changed);
       }
     }
@@ -436,7 +445,7 @@ void checkQuillmarkPanel(const CheckInput& input) {
     const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
     if (!changed.empty()) {
       failWithScene(input, sceneStem("quillmark-panel", input.seed, index), generated, &expected,
-                    drawn, sceneName(index, input.seed) + ": " + changed);
+                    &drawn, sceneName(index, input.seed) + ": " + changed);
     }
   }
   session.end();

@@ -13,7 +13,7 @@ namespace quillmark::host {
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
                                const scene::ReplayScene& scene,
                                const canvas::RecordedFrame* expected,
-                               const canvas::RecordedFrame& drawn) {
+                               const canvas::RecordedFrame* drawn) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
@@ -26,7 +26,7 @@ FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::s
   outputs.add("the scene", files.sceneFile) << scene::sceneText(scene);
   if (writesPictures()) {
     for (const auto& [frame, suffix] :
-         {std::pair{expected, ".expected.png"}, std::pair{&drawn, ".drawn.png"}}) {
+         {std::pair{expected, ".expected.png"}, std::pair{drawn, ".drawn.png"}}) {
       if (frame == nullptr) continue;
       files.pictures.push_back((folder / (stem + suffix)).string());
       renderPng(*frame, outputs.add("a picture", files.pictures.back()));

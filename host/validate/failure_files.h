@@ -19,12 +19,13 @@ struct FailureFiles {
 };
 
 // Writes the files under `folder` (made when missing), each whole or not at
-// all; without an `expected` frame (a failure that is no difference), only
-// the drawn one's picture. Throws std::runtime_error naming what could not
-// be written.
+// all; a picture of each frame given: without an `expected` one (a failure
+// that is no difference), only the drawn one's; without either (a failure
+// that came before anything was drawn, or of what is no frame), none.
+// Throws std::runtime_error naming what could not be written.
 FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::string& stem,
                                const scene::ReplayScene& scene,
                                const canvas::RecordedFrame* expected,
-                               const canvas::RecordedFrame& drawn);
+                               const canvas::RecordedFrame* drawn);
 
 }  // namespace quillmark::host

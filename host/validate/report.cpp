@@ -69,6 +69,7 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
       if (result.frame > 0) each["frame"] = result.frame;
     }
     if (!result.drawScene.empty()) each["drawScene"] = result.drawScene;
+    if (result.moduleRefused) each["moduleRefused"] = true;
     report["checks"].push_back(each);
   }
   const Counts counts = countOf(results);
@@ -116,7 +117,9 @@ std::optional<CheckResult> checkInReport(std::string_view report) {
   const std::optional<Outcome> outcome = outcomeNamed(field("result"));
   if (!outcome) return std::nullopt;
   CheckResult said{field("name"),  *outcome, field("message"),   field("reproduce"),
-                   field("scene"), {},       field("drawScene"), 0};
+                   field("scene"), {},       field("drawScene"), 0,
+                   false};
+  said.moduleRefused = check.contains("moduleRefused") && check["moduleRefused"] == true;
   if (check.contains("frame") && check["frame"].is_number_unsigned()) {
     said.frame = check["frame"].get<std::uint64_t>();
   }

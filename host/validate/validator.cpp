@@ -30,13 +30,16 @@ namespace {
 // The check's body run here. Exceptions of any kind are failures; a crash
 // ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
-  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, "", 0};
+  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, "", 0, false};
   try {
     check.run({options.plugin, options.seed, options.failureFolder});
     result.outcome = Outcome::Passed;
   } catch (const CheckNotApplicable& reason) {
     result.outcome = Outcome::Skipped;
     result.message = reason.what();
+  } catch (const ModuleRefused& refused) {
+    result.message = refused.what();
+    result.moduleRefused = true;
   } catch (const CheckFailed& failure) {
     result.message = failure.what();
     result.sceneFile = failure.sceneFile();
@@ -204,15 +207,22 @@ int validate(const ValidateOptions& given) {
     progress.show(std::string("[") + std::to_string(i + 1) + "/" + std::to_string(chosen.size()) +
                   "] " + std::string(check.name) + "...");
     running = &check;
-    if (options.inProcess) {
-      record(runHere(check, options));
-    } else {
+    CheckResult result = [&] {
+      if (options.inProcess) return runHere(check, options);
       token = newReportToken();
-      record(judgeChild(check.name,
+      return judgeChild(check.name,
                         runInChild(childTask(check, options, token), options.timeLimitSeconds),
-                        options.timeLimitSeconds, token));
-    }
+                        options.timeLimitSeconds, token);
+    }();
     running = nullptr;
+    // A module no check can open is refused once, as bad input, rather than
+    // failing every check with the same line. A child that runs one check
+    // in process (--in-process --json) hands the refusal back in its report.
+    if (result.moduleRefused && !(options.inProcess && options.json)) {
+      progress.clear();
+      throw ModuleError(result.message);
+    }
+    record(std::move(result));
   }
   finish();
   for (const CheckResult& result : results) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "addresses.h"
+#include "next_wrapper.h"
 #include "pluginsdk/host/world.h"
 
 using pluginsdk::detail::AddressKind;
@@ -22,6 +23,7 @@ bool GameWrapper::IsInReplay() const {
 CameraWrapper GameWrapper::GetCamera() const {
   World& game = world();
   game.enter(Operation::GetCamera);
+  PLUGINSDK_NEXT_WRAPPER(CameraWrapper, Operation::GetCamera);
   return CameraWrapper(game.scene.camera ? makeAddress(AddressKind::Camera, 1) : 0);
 }
 
@@ -30,6 +32,7 @@ ReplayServerWrapper GameWrapper::GetGameEventAsReplay() const {
   game.enter(Operation::GetGameEventAsReplay);
   const auto& scene = game.scene;
   const bool live = scene.inReplay && scene.event.has_value();
+  PLUGINSDK_NEXT_WRAPPER(ReplayServerWrapper, Operation::GetGameEventAsReplay);
   return ReplayServerWrapper(live ? makeAddress(AddressKind::ReplayEvent, 1) : 0);
 }
 

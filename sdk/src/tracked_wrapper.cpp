@@ -2,10 +2,12 @@
 
 #include "pluginsdk/tracked_wrapper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <sys/single_threaded.h>
@@ -66,6 +68,8 @@ struct LiveList {
   std::size_t count = 0;
   std::uint64_t made = 0;
   std::size_t outOfOrder = 0;
+  std::uint64_t made = 0;
+  host::OutOfOrderRelease lastOutOfOrder;
 };
 
 LiveList& liveList() {
@@ -73,11 +77,40 @@ LiveList& liveList() {
   return list;
 }
 
+// What the SDK call now making a wrapper on this thread said of it.
+thread_local WrapperOrigin nextOrigin;
+
 }  // namespace
 
+namespace detail {
+void nextWrapperFrom(const char* type, int operation, const void* caller) noexcept {
+  nextOrigin.type = type;
+  nextOrigin.operation = operation;
+  nextOrigin.caller = caller;
+}
+}  // namespace detail
+
+// The origin is whole before the wrapper joins the list, where other
+// threads may read it under the lock.
 TrackedWrapper::TrackedWrapper() noexcept : older_(nullptr), newer_(nullptr) {
+  origin_ = nextOrigin;
+  nextOrigin = WrapperOrigin{};
+  const host::World& game = host::world();
+  origin_.phase = game.phase();
+  origin_.frame = game.frame();
+  track();
+}
+
+TrackedWrapper::TrackedWrapper(const TrackedWrapper& other) noexcept
+    : older_(nullptr), newer_(nullptr), origin_(other.origin_) {
+  origin_.copyOf = other.origin_.serial;
+  track();
+}
+
+void TrackedWrapper::track() noexcept {
   LiveList& list = liveList();
   const ListGuard guard(list.lock);
+  origin_.serial = ++list.made;
   older_ = list.newest;
   if (older_ != nullptr) older_->newer_ = this;
   list.newest = this;
@@ -85,13 +118,20 @@ TrackedWrapper::TrackedWrapper() noexcept : older_(nullptr), newer_(nullptr) {
   ++list.made;
 }
 
-TrackedWrapper::TrackedWrapper(const TrackedWrapper&) noexcept : TrackedWrapper() {}
+void TrackedWrapper::madeBy(const char* type, int operation, const void* caller) noexcept {
+  LiveList& list = liveList();
+  const ListGuard guard(list.lock);
+  origin_.type = type;
+  origin_.operation = operation;
+  origin_.caller = caller;
+}
 
 TrackedWrapper::~TrackedWrapper() {
   LiveList& list = liveList();
   const ListGuard guard(list.lock);
   if (newer_ != nullptr) {
     ++list.outOfOrder;  // something obtained later is still alive
+    list.lastOutOfOrder = {origin_, newer_->origin_};
     newer_->older_ = older_;
   } else {
     list.newest = older_;
@@ -118,6 +158,32 @@ std::size_t World::outOfOrderReleases() const noexcept {
   LiveList& list = liveList();
   const ListGuard guard(list.lock);
   return list.outOfOrder;
+}
+
+std::uint64_t World::wrappersMade() const noexcept {
+  LiveList& list = liveList();
+  const ListGuard guard(list.lock);
+  return list.made;
+}
+
+std::vector<WrapperOrigin> World::liveWrappersMadeAfter(std::uint64_t serial) const {
+  LiveList& list = liveList();
+  std::vector<WrapperOrigin> found;
+  // Reserved outside the lock, so that only a list that grew meanwhile
+  // allocates under it.
+  found.reserve(liveWrappers());
+  const ListGuard guard(list.lock);
+  for (const TrackedWrapper* each = list.newest; each != nullptr; each = each->older_) {
+    if (each->origin_.serial > serial) found.push_back(each->origin_);
+  }
+  std::reverse(found.begin(), found.end());
+  return found;
+}
+
+OutOfOrderRelease World::lastOutOfOrderRelease() const noexcept {
+  LiveList& list = liveList();
+  const ListGuard guard(list.lock);
+  return list.lastOutOfOrder;
 }
 
 }  // namespace host

@@ -37,6 +37,8 @@ void World::record(Operation operation) {
 }
 
 void World::draw(CanvasSink& sink) {
+  // The host hands the canvas over; no SDK call of the plugin's makes it.
+  pluginsdk::detail::nextWrapperFrom("CanvasWrapper", -1, nullptr);
   const CanvasWrapper canvas(sink);
   // A frame draws what was registered before it began: a drawable may
   // register another while it runs (which the deque allows without moving

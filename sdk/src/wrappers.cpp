@@ -3,6 +3,7 @@
 #include "pluginsdk/wrappers.h"
 
 #include "addresses.h"
+#include "next_wrapper.h"
 #include "pluginsdk/host/world.h"
 
 using pluginsdk::detail::AddressKind;
@@ -37,17 +38,20 @@ std::string UnrealStringWrapper::ToString() const {
 
 UnrealStringWrapper PlayerReplicationInfoWrapper::GetPlayerName() const {
   world().enter(Operation::GetPlayerName);
+  PLUGINSDK_NEXT_WRAPPER(UnrealStringWrapper, Operation::GetPlayerName);
   return UnrealStringWrapper(address());
 }
 
 PriWrapper::PriWrapper(std::uint64_t handle) : PlayerReplicationInfoWrapper(handle) {
   world().enter(Operation::PriFromHandle);
+  madeBy("PriWrapper", static_cast<int>(Operation::PriFromHandle), __builtin_return_address(0));
 }
 
 CarWrapper PriWrapper::GetCar() const {
   World& game = world();
   game.enter(Operation::GetCar);
   const bool live = findPlayer(game.scene, address()) != nullptr;
+  PLUGINSDK_NEXT_WRAPPER(CarWrapper, Operation::GetCar);
   return CarWrapper(live ? makeAddress(AddressKind::PlayerCar, address()) : 0);
 }
 
@@ -62,6 +66,7 @@ PriWrapper VehicleWrapper::GetPRI() const {
   World& game = world();
   game.enter(Operation::GetPRI);
   const auto car = findCar(game.scene, address());
+  PLUGINSDK_NEXT_WRAPPER(PriWrapper, Operation::GetPRI);
   return PriWrapper(car ? car->pri : 0, PriWrapper::Internal{});
 }
 
@@ -77,6 +82,7 @@ std::int32_t ArrayWrapper<CarWrapper>::Count() const {
 
 CarWrapper ArrayWrapper<CarWrapper>::Get(std::int32_t index) const {
   world().enter(Operation::Get);
+  PLUGINSDK_NEXT_WRAPPER(CarWrapper, Operation::Get);
   if (event_ == 0 || index < 0) return CarWrapper(0);
   return CarWrapper(makeAddress(AddressKind::EventCar, static_cast<std::uint64_t>(index)));
 }
@@ -84,5 +90,6 @@ CarWrapper ArrayWrapper<CarWrapper>::Get(std::int32_t index) const {
 ArrayWrapper<CarWrapper> GameEventWrapper::GetCars() const {
   World& game = world();
   game.enter(Operation::GetCars);
+  PLUGINSDK_NEXT_WRAPPER(ArrayWrapper<CarWrapper>, Operation::GetCars);
   return ArrayWrapper<CarWrapper>(game.scene.event ? address() : 0);
 }

@@ -6,6 +6,7 @@
 // the plugin had shared its manager when it registered).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,13 @@
 namespace pluginsdk::host {
 
 using Drawable = std::function<void(CanvasWrapper)>;
+
+// A release that broke the reverse order: the wrapper released, and the
+// newest of those made after it, still alive then.
+struct OutOfOrderRelease {
+  WrapperOrigin released;
+  WrapperOrigin stillAlive;
+};
 
 class PLUGINSDK_API World {
  public:
@@ -49,6 +57,24 @@ class PLUGINSDK_API World {
   std::uint64_t wrappersMade() const noexcept;
   // Releases of a wrapper that was not the most recently obtained live one.
   std::size_t outOfOrderReleases() const noexcept;
+  // Wrappers made so far: the serial of the newest.
+  std::uint64_t wrappersMade() const noexcept;
+  // The origins of the wrappers alive now that were made after the one with
+  // this serial, oldest first.
+  std::vector<WrapperOrigin> liveWrappersMadeAfter(std::uint64_t serial) const;
+  // The latest of the outOfOrderReleases; empty origins before the first.
+  OutOfOrderRelease lastOutOfOrderRelease() const noexcept;
+
+  // --- What the host is doing -------------------------------------------
+  // Noted in every wrapper made from now on, in the host's own numbering
+  // (-1: nothing in particular), with the frame of a numbered phase.
+  // Atomic, as wrappers are made on any thread while the host moves on.
+  void setPhase(int phase, std::uint64_t frame = 0) noexcept {
+    phase_.store(phase, std::memory_order_relaxed);
+    frame_.store(frame, std::memory_order_relaxed);
+  }
+  int phase() const noexcept { return phase_.load(std::memory_order_relaxed); }
+  std::uint64_t frame() const noexcept { return frame_.load(std::memory_order_relaxed); }
 
   // --- Drawables ----------------------------------------------------------
   std::deque<Drawable>& drawables() noexcept { return drawables_; }
@@ -85,6 +111,8 @@ class PLUGINSDK_API World {
   void record(Operation operation);
 
   std::uint64_t callCount_ = 0;
+  std::atomic<int> phase_{-1};
+  std::atomic<std::uint64_t> frame_{0};
   std::uint64_t failAt_ = 0;
   bool logging_ = true;
   CallObserver* observer_ = nullptr;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "pluginsdk/host/world.h"
 
@@ -13,7 +16,8 @@ class WrapperAudit {
   explicit WrapperAudit(const World& audited = world()) noexcept
       : world_(audited),
         liveAtStart_(audited.liveWrappers()),
-        outOfOrderAtStart_(audited.outOfOrderReleases()) {}
+        outOfOrderAtStart_(audited.outOfOrderReleases()),
+        madeAtStart_(audited.wrappersMade()) {}
 
   // Wrappers alive now beyond those alive at the start.
   std::size_t leaked() const noexcept {
@@ -26,10 +30,22 @@ class WrapperAudit {
   }
   bool clean() const noexcept { return leaked() == 0 && outOfOrder() == 0; }
 
+  // Where the wrappers made since the start and alive now came from, oldest
+  // first.
+  std::vector<WrapperOrigin> leakedWrappers() const {
+    return world_.liveWrappersMadeAfter(madeAtStart_);
+  }
+  // The latest release since the start that broke the order; empty when none did.
+  std::optional<OutOfOrderRelease> lastOutOfOrder() const noexcept {
+    if (outOfOrder() == 0) return std::nullopt;
+    return world_.lastOutOfOrderRelease();
+  }
+
  private:
   const World& world_;
   std::size_t liveAtStart_;
   std::size_t outOfOrderAtStart_;
+  std::uint64_t madeAtStart_;
 };
 
 }  // namespace pluginsdk::host

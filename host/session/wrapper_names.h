@@ -1,0 +1,24 @@
+// Wrappers a plugin held too long or released out of order, named for a
+// person: the type, the SDK call that made it, what the host was doing then,
+// and the plugin's code that made the call (platform::codeLocation).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pluginsdk/host/wrapper_audit.h"
+
+namespace quillmark::host {
+
+// "CarWrapper from ArrayWrapper::Get in frame 2, called by FUNCTION (FILE:LINE)".
+std::string wrapperText(const pluginsdk::WrapperOrigin& origin);
+
+// What the audit found since it started, a sentence each: every wrapper
+// still alive, then the latest release out of order. None when it is clean.
+std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audit);
+
+// The faults in one line, for a check's message: how many wrappers are still
+// alive and the oldest of them, or the latest release out of order.
+std::string wrapperFaultLine(const pluginsdk::host::WrapperAudit& audit);
+
+}  // namespace quillmark::host

@@ -1,0 +1,116 @@
+// The wrapper audit's naming: what a failing check or run says of a wrapper
+// held too long or released out of order.
+#include "host/session/wrapper_names.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/session/crash_reporter.h"
+#include "pluginsdk/host/operations.h"
+#include "pluginsdk/host/world.h"
+#include "pluginsdk/host/wrapper_audit.h"
+#include "pluginsdk/wrappers.h"
+
+namespace quillmark::host {
+namespace {
+
+using pluginsdk::host::Operation;
+using pluginsdk::host::world;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr int kFrame = static_cast<int>(Phase::Frame);
+
+// The line of the SDK call in carAt, which the naming must find.
+int carAtLine = 0;
+
+// Frame 4, as the host would note it, for as long as it lives.
+struct InFrame4 {
+  InFrame4() { world().setPhase(kFrame, 4); }
+  ~InFrame4() { world().setPhase(-1); }
+};
+
+// Stands for a plugin's code: gets a car from the list, in frame 4. Returned
+// as made, so that no copy is released out of order.
+[[gnu::noinline]] CarWrapper carAt(const ArrayWrapper<CarWrapper>& cars, std::int32_t index) {
+  const InFrame4 frame;
+  carAtLine = __LINE__ + 1;
+  return cars.Get(index);
+}
+
+TEST(WrapperNames, NamesTypeCallPhaseAndTheCallersFunctionFileAndLine) {
+  const ArrayWrapper<CarWrapper> cars(1);
+  const pluginsdk::host::WrapperAudit audit;
+  const CarWrapper kept = carAt(cars, 0);
+  const std::vector<std::string> faults = wrapperFaults(audit);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_THAT(faults[0], HasSubstr("wrapper still alive: CarWrapper from ArrayWrapper::Get in "
+                                   "frame 4, called by "));
+  EXPECT_THAT(faults[0], HasSubstr("carAt("));
+  EXPECT_THAT(faults[0], HasSubstr("wrapper_names_test.cpp:" + std::to_string(carAtLine) + ")"));
+  EXPECT_THAT(wrapperFaultLine(audit),
+              HasSubstr("1 wrapper(s) still alive, the oldest CarWrapper"));
+}
+
+TEST(WrapperNames, ACopyKeptInAVectorIsReleasedOutOfOrder) {
+  const ArrayWrapper<CarWrapper> cars(1);
+  const pluginsdk::host::WrapperAudit audit;
+  {
+    std::vector<CarWrapper> held;
+    held.reserve(1);
+    held.push_back(carAt(cars, 0));
+  }
+  const std::vector<std::string> faults = wrapperFaults(audit);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_THAT(faults[0], HasSubstr("1 wrapper(s) released out of order, the latest CarWrapper "
+                                   "from ArrayWrapper::Get in frame 4, called by "));
+  EXPECT_THAT(faults[0], HasSubstr(", while a copy of it, made after it, was still alive; "
+                                   "release wrappers in the reverse order they were made"));
+  EXPECT_EQ(wrapperFaultLine(audit), faults[0]);
+}
+
+TEST(WrapperNames, NamesTheWrapperStillAliveThatWasMadeAfterTheOneReleased) {
+  const ArrayWrapper<CarWrapper> cars(1);
+  const pluginsdk::host::WrapperAudit audit;
+  {
+    auto* first = new CarWrapper(carAt(cars, 0));
+    const PriWrapper later(7);
+    delete first;
+  }
+  EXPECT_THAT(wrapperFaults(audit),
+              ElementsAre(HasSubstr(", while PriWrapper from PriWrapper::PriWrapper, called by ")));
+}
+
+TEST(WrapperNames, SaysNothingOfAPluginThatReleasesInReverseOrder) {
+  const ArrayWrapper<CarWrapper> cars(1);
+  const pluginsdk::host::WrapperAudit audit;
+  {
+    const CarWrapper first = carAt(cars, 0);
+    const CarWrapper second = carAt(cars, 1);
+  }
+  EXPECT_TRUE(wrapperFaults(audit).empty());
+  EXPECT_EQ(wrapperFaultLine(audit), "");
+}
+
+TEST(WrapperNames, NamesWhatNoCallOfThePluginsMade) {
+  struct Case {
+    pluginsdk::WrapperOrigin origin;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "a wrapper the plugin made itself"},
+      {{"CanvasWrapper", -1, nullptr, kFrame, 2, 0, 0}, "CanvasWrapper the host made in frame 2"},
+      {{"CarWrapper", static_cast<int>(Operation::GetCar), nullptr, static_cast<int>(Phase::OnLoad),
+        0, 0, 0},
+       "CarWrapper from PriWrapper::GetCar in onLoad"},
+      // Numbers of no call and no phase are left out rather than guessed at.
+      {{"CarWrapper", 9999, nullptr, 9999, 0, 0, 0}, "CarWrapper the host made"},
+  };
+  for (const Case& each : cases) EXPECT_EQ(wrapperText(each.origin), each.text);
+}
+
+}  // namespace
+}  // namespace quillmark::host
