@@ -68,7 +68,6 @@ struct LiveList {
   std::size_t count = 0;
   std::uint64_t made = 0;
   std::size_t outOfOrder = 0;
-  std::uint64_t made = 0;
   host::OutOfOrderRelease lastOutOfOrder;
 };
 
@@ -115,7 +114,6 @@ void TrackedWrapper::track() noexcept {
   if (older_ != nullptr) older_->newer_ = this;
   list.newest = this;
   ++list.count;
-  ++list.made;
 }
 
 void TrackedWrapper::madeBy(const char* type, int operation, const void* caller) noexcept {
@@ -158,12 +156,6 @@ std::size_t World::outOfOrderReleases() const noexcept {
   LiveList& list = liveList();
   const ListGuard guard(list.lock);
   return list.outOfOrder;
-}
-
-std::uint64_t World::wrappersMade() const noexcept {
-  LiveList& list = liveList();
-  const ListGuard guard(list.lock);
-  return list.made;
 }
 
 std::vector<WrapperOrigin> World::liveWrappersMadeAfter(std::uint64_t serial) const {

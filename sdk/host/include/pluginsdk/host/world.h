@@ -53,12 +53,11 @@ class PLUGINSDK_API World {
 
   // --- Wrapper accounting -------------------------------------------------
   std::size_t liveWrappers() const noexcept;
-  // Wrappers made since the process started, copies included.
+  // Wrappers made since the process started, copies included: the serial of
+  // the newest.
   std::uint64_t wrappersMade() const noexcept;
   // Releases of a wrapper that was not the most recently obtained live one.
   std::size_t outOfOrderReleases() const noexcept;
-  // Wrappers made so far: the serial of the newest.
-  std::uint64_t wrappersMade() const noexcept;
   // The origins of the wrappers alive now that were made after the one with
   // this serial, oldest first.
   std::vector<WrapperOrigin> liveWrappersMadeAfter(std::uint64_t serial) const;
