@@ -11,26 +11,26 @@ namespace pluginsdk::testing::test {
 
 // Draws, in a replay, one line per car with a driver, asking Count before
 // each Get: "Car 0: Ada".
-class CarNames : public BakkesMod::Plugin::BakkesModPlugin {
+class CarNames final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override;
 };
 
 // Keeps the car list of every pass in a member: a wrapper left alive.
-class KeepsCars : public BakkesMod::Plugin::BakkesModPlugin {
+class KeepsCars final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override;
   std::vector<ArrayWrapper<CarWrapper>> kept;
 };
 
 // Holds two wrappers in a vector, which releases them first to last.
-class ReleasesInOrder : public BakkesMod::Plugin::BakkesModPlugin {
+class ReleasesInOrder final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override;
 };
 
 // Catches every fault and draws on: the fault never reaches the host.
-class SwallowsFaults : public BakkesMod::Plugin::BakkesModPlugin {
+class SwallowsFaults final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override;
 };
