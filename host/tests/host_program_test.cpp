@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
 }
 
 // Two draws of the same scene differ: the scene as written draws two
-// different frames through `run` as well.
+// different frames through `run` as well (the module draws the time).
 TEST(HostValidate, ASceneThatDrawsDifferentlyTwiceDoesSoThroughRun) {
   const fs::path folder = QUILLMARK_TEST_SCRATCH_DIR "/failures-twice";
   fs::remove_all(folder);
@@ -108,8 +109,13 @@ TEST(HostValidate, ASceneThatDrawsDifferentlyTwiceDoesSoThroughRun) {
       runHost({"run", "--plugin", module, "--scene", check["scene"].get<std::string>(), "--frames",
                "2", "--trace", "-"});
   ASSERT_EQ(again.exitStatus, 0) << again.err;
-  EXPECT_THAT(again.out, HasSubstr("\"frame 1\""));
-  EXPECT_THAT(again.out, HasSubstr("\"frame 2\""));
+  std::vector<std::string> texts;
+  std::istringstream lines(again.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("DrawString") != std::string::npos) texts.push_back(line);
+  }
+  ASSERT_EQ(texts.size(), 2u) << again.out;
+  EXPECT_NE(texts[0], texts[1]);
 }
 
 #ifndef _WIN32

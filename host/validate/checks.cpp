@@ -49,7 +49,7 @@ constexpr Check kChecks[] = {
     {"faults", kEveryModule, "a fault at each SDK call reaches the host, leaves nothing behind",
      &checkFaults},
     {"scenes", kEveryModule,
-     "generated scenes drawn twice from a fresh start: no throw, no wrapper left, same frames",
+     "generated scenes drawn twice, each from a fresh load: no throw, no wrapper left, same frames",
      &checkScenes},
     {"process-state", kEveryModule,
      "a frame and the take-down leave the process-wide state as they found it", &checkProcessState},
@@ -57,7 +57,7 @@ constexpr Check kChecks[] = {
      "each generated scene draws exactly the panels of Quillmark's reference",
      &checkQuillmarkPanel},
     {"replays", kEveryModule,
-     "generated replays frame by frame, twice from a fresh start: no throw, no wrapper left, "
+     "generated replays frame by frame, twice, each from a fresh load: no throw, no wrapper left, "
      "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
      &checkReplays},
 };
@@ -151,9 +151,10 @@ std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64
          ", frame " + std::to_string(frame);
 }
 
-// One generated replay drawn frame by frame by a fresh plugin object, twice;
-// fails at the first frame that is wrong, having written the replay.
-void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool quillmark,
+// One generated replay drawn frame by frame, twice, each time from a fresh
+// load of the module; fails at the first frame that is wrong, having written
+// the replay.
+void checkOneReplay(const CheckInput& input, std::size_t threadsBefore, bool quillmark,
                     std::uint64_t index) {
   const scene::ReplayScene replay = generateReplay(input.seed, index);
   // One past the last entry's frame, which holds.
@@ -161,6 +162,7 @@ void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool qu
   const auto& drawables = pluginsdk::host::world().drawables();
   std::vector<canvas::RecordedFrame> firstRun;
   for (int run = 0; run < 2; ++run) {
+    LoadedModule module(input.plugin);
     PluginSession session(module, pluginsdk::host::Scene{});
     const WrapperAudit audit;
     for (std::uint64_t frame = 1; frame <= frames; ++frame) {
@@ -201,6 +203,7 @@ void checkOneReplay(const CheckInput& input, const LoadedModule& module, bool qu
       }
     }
     session.end();
+    requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
   }
 }
 
@@ -348,53 +351,53 @@ void checkFaults(const CheckInput& input) {
 
 void checkScenes(const CheckInput& input) {
   const std::size_t threadsBefore = platform::threadCount();
-  LoadedModule module(input.plugin);
-  // The scenes in turn, twice, each time by a fresh plugin object: a plugin
-  // may draw from what it drew before (an animation), so the frames are
-  // judged against those of the same start, not against the frame before.
+  // The scenes in turn, twice, each time from a fresh load of the module: a
+  // plugin may draw from what it drew before (an animation), so the frames
+  // are judged against those of the same start, not against the frame before.
   std::vector<canvas::RecordedFrame> firstRun;
   for (int run = 0; run < 2; ++run) {
-    PluginSession session(module, pluginsdk::host::Scene{});
-    const WrapperAudit audit;
-    for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-      const scene::ReplayScene generated = generateScene(input.seed, index);
-      const std::string where = sceneName(index, input.seed);
-      const std::string stem = sceneStem("scenes", input.seed, index);
-      const canvas::RecordedFrame* expected = run == 0 ? nullptr : &firstRun[index];
-      canvas::RecordedFrame drawn;
-      try {
-        drawn = session.drawScene(generated.scene, generated.carChanges);
-      } catch (...) {
-        failWithScene(input, stem, generated, expected, &drawn,
-                      where + ": the plugin threw " + describeCurrentException());
+    LoadedModule module(input.plugin);
+    {
+      PluginSession session(module, pluginsdk::host::Scene{});
+      const WrapperAudit audit;
+      for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
+        const scene::ReplayScene generated = generateScene(input.seed, index);
+        const std::string where = sceneName(index, input.seed);
+        const std::string stem = sceneStem("scenes", input.seed, index);
+        const canvas::RecordedFrame* expected = run == 0 ? nullptr : &firstRun[index];
+        canvas::RecordedFrame drawn;
+        try {
+          drawn = session.drawScene(generated.scene, generated.carChanges);
+        } catch (...) {
+          failWithScene(input, stem, generated, expected, &drawn,
+                        where + ": the plugin threw " + describeCurrentException());
+        }
+        if (!audit.clean()) {
+          failWithScene(input, stem, generated, nullptr, &drawn,
+                        where + ": " + wrapperFaultLine(audit));
+        }
+        if (run == 0) {
+          firstRun.push_back(std::move(drawn));
+          continue;
+        }
+        const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
+        if (!changed.empty()) {
+          failWithScene(input, stem, generated, expected, &drawn,
+                        where + ": drawn again from a fresh start, it differs: " + changed);
+        }
       }
-      if (!audit.clean()) {
-        failWithScene(input, stem, generated, nullptr, &drawn,
-                      where + ": " + wrapperFaultLine(audit));
-      }
-      if (run == 0) {
-        firstRun.push_back(std::move(drawn));
-        continue;
-      }
-      const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
-      if (!changed.empty()) {
-        failWithScene(input, stem, generated, expected, &drawn,
-                      where + ": drawn again from a fresh start, it differs: " + changed);
-      }
+      session.end();
     }
-    session.end();
+    requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
   }
-  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
 }
 
 void checkReplays(const CheckInput& input) {
   const std::size_t threadsBefore = platform::threadCount();
-  LoadedModule module(input.plugin);
-  const bool quillmark = isQuillmark(module);
+  const bool quillmark = isQuillmark(LoadedModule(input.plugin));
   for (std::uint64_t index = 0; index < kGeneratedReplays; ++index) {
-    checkOneReplay(input, module, quillmark, index);
+    checkOneReplay(input, threadsBefore, quillmark, index);
   }
-  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
 }
 
 void checkProcessState(const CheckInput& input) {

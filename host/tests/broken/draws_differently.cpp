@@ -1,22 +1,20 @@
-// Broken on purpose: shows how many frames have been drawn, counted in the
-// module rather than in the plugin object, so a fresh plugin object carries
-// on where the last one stopped: the same scenes drawn from a fresh start
-// give different frames.
+// Broken on purpose: shows the time it draws at, so the same scenes drawn
+// twice, each from a fresh load, give different frames: what it draws
+// depends on something besides the scene and its own past frames.
+#include <chrono>
 #include <string>
 
 #include "pluginsdk/plugin_entry.h"
 
 namespace {
-int framesOfTheModule = 0;
-
 class DrawsDifferently final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
     gameHandle->RegisterDrawable([this](CanvasWrapper canvas) {
       if (!gameHandle->IsInReplay()) return;
-      ++framesOfTheModule;
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
       canvas.SetPosition({10, 10});
-      canvas.DrawString("frame " + std::to_string(framesOfTheModule), 1.0f, 1.0f, false, false);
+      canvas.DrawString("at " + std::to_string(now.count()), 1.0f, 1.0f, false, false);
     });
   }
 };
