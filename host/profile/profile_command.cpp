@@ -102,7 +102,7 @@ void printText(std::ostream& out, const Profile& found) {
       << "SDK calls per frame: " << fixed(found.callsPerFrame, 1) << "\n"
       << "allocations per frame in the plugin's calls: "
       << (found.allocationsPerFrame ? fixed(*found.allocationsPerFrame, 1)
-                                    : "not counted in this Windows build")
+                                    : "not counted in this build")
       << "\n"
       << "wrappers made per frame: " << fixed(found.wrappersPerFrame, 1) << "\n"
       << "share of a frame's time budget (median, 99th percentile, worst):\n";

@@ -54,6 +54,20 @@ constexpr bool kUnderAddressSanitizer = false;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
+// ThreadSanitizer's runtime brings its own operator new, so profile counts
+// no allocations there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // The words a case's texts may hold, each replaced by what it stands for.
 class Words {
  public:
@@ -296,10 +310,12 @@ const Json& part(const Json& program, const char* key) {
 }
 
 void runCase(const std::string& name, const Json& program) {
+  // clang-format off
   static const std::set<std::string> kKeys = {
-      "name",     "args",   "stdin",  "files",   "outputs_untouched",
-      "status",   "stdout", "stderr", "written", "folder_holds",
-      "platform", "shell",  "run_as", "folder",  "without_address_sanitizer"};
+      "name", "args", "stdin", "files", "outputs_untouched", "status", "stdout", "stderr",
+      "written", "folder_holds", "platform", "shell", "run_as", "folder",
+      "without_address_sanitizer", "without_thread_sanitizer"};
+  // clang-format on
   for (const auto& item : program.items())
     ASSERT_TRUE(kKeys.count(item.key())) << "a case has no key named " << item.key();
   const std::string scratch = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/cases/" + name;
@@ -377,7 +393,8 @@ bool applies(const Json& program) {
   // No POSIX shell, and no symbolic link a test can make.
   if (program.contains("shell") || program.contains("run_as")) return false;
 #endif
-  return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false));
+  return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false)) &&
+         !(kUnderThreadSanitizer && program.value("without_thread_sanitizer", false));
 }
 
 Json forThisPlatform(Json program) {
