@@ -40,33 +40,12 @@ constexpr const char* kPlatform = "linux";
 constexpr const char* kQuote = "'";
 #endif
 
-// AddressSanitizer pads each global it guards (a 4-byte int becomes 32)
-// and reserves terabytes of address space.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
-// ThreadSanitizer's runtime brings its own operator new, so profile counts
-// no allocations there.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
+// Which sanitizer the build has, as CMake knows it. AddressSanitizer pads
+// each global it guards (a 4-byte int becomes 32) and reserves terabytes of
+// address space; ThreadSanitizer's runtime brings its own operator new, so
+// profile counts no allocations there.
+constexpr bool kUnderAddressSanitizer = QUILLMARK_UNDER_ADDRESS_SANITIZER;
+constexpr bool kUnderThreadSanitizer = QUILLMARK_UNDER_THREAD_SANITIZER;
 
 // The words a case's texts may hold, each replaced by what it stands for.
 class Words {
