@@ -19,20 +19,32 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
   return traits_type::not_eof(c);
 }
 
+std::streamsize DescriptorBuffer::xsputn(const char* data, std::streamsize size) {
+  if (size < static_cast<std::streamsize>(buffer_.size() / 2))
+    return std::streambuf::xsputn(data, size);
+  if (sync() != 0) return 0;
+  return writeAll(data, static_cast<std::size_t>(size)) ? size : 0;
+}
+
 int DescriptorBuffer::sync() {
-  const char* next = pbase();
-  while (next < pptr()) {
-    const long n = platform::writeDescriptor(fd_, next, static_cast<std::size_t>(pptr() - next));
+  const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  // What could not be written is lost.
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return written ? 0 : -1;
+}
+
+bool DescriptorBuffer::writeAll(const char* data, std::size_t size) {
+  const char* const end = data + size;
+  while (data < end) {
+    const long n = platform::writeDescriptor(fd_, data, static_cast<std::size_t>(end - data));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (!failure_) failure_ = n < 0 ? errno : EIO;
-      setp(buffer_.data(), buffer_.data() + buffer_.size());  // what could not be written is lost
-      return -1;
+      return false;
     }
-    next += n;
+    data += n;
   }
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
-  return 0;
+  return true;
 }
 
 }  // namespace quillmark::host

@@ -19,9 +19,15 @@ class DescriptorBuffer : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override;
+  // A piece of half the buffer or more goes straight to the descriptor,
+  // after what is buffered, rather than being copied through.
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
   int sync() override;
 
  private:
+  // Writes [data, data + size) whole; false, with the reason kept, if not.
+  bool writeAll(const char* data, std::size_t size);
+
   int fd_;
   std::optional<int> failure_;
   std::vector<char> buffer_;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "host/output/descriptor_buffer.h"
+#include "host/output/ending_signals.h"
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
@@ -49,6 +50,14 @@ std::optional<Place> placeOfDescriptor(int descriptor) {
   if (!identity) return std::nullopt;
   return Place{*identity, {}};
 }
+
+// An unnamed file vanishes however the process ends; a named one is removed
+// by the handlers of the signals that end it, installed the first time one
+// is about to get its name. Until then the host handles none of them: every
+// call into a module is followed by a look at the handlers the host set
+// (host/session/process_state.h), and the fewer there are, the less a frame
+// costs.
+void removeNamedTemporariesOnEnding() { beforeEndingSignal(&removePendingFiles); }
 
 }  // namespace
 
@@ -178,6 +187,7 @@ std::ostream& OutputFiles::add(const std::string& option, const std::string& pat
     // Made now, so that a folder it cannot be written in is found before
     // the run rather than after it; no name shows it until commit().
     int fd = platform::createUnnamedFile(output->folder);
+    if (fd < 0 && errno == ENOTSUP) removeNamedTemporariesOnEnding();
     for (int attempt = 0; fd < 0 && errno == ENOTSUP && attempt < kMostAttempts; ++attempt) {
       const std::string temporary = temporaryPath(output->folder, attempt);
       fd = platform::createTemporaryFile(temporary);
@@ -235,6 +245,7 @@ void OutputFiles::commit() {
     if (output->kind != Output::Kind::Replaced) continue;
     if (output->replacesFile) platform::copyPermissions(output->fd, output->target);
     if (!platform::flushToDisk(output->fd)) lost(output->path, errno);
+    if (output->temporary.empty()) removeNamedTemporariesOnEnding();
     for (int attempt = 0; output->temporary.empty(); ++attempt) {
       const std::string temporary = temporaryPath(output->folder, attempt);
       if (platform::nameUnnamedFile(output->fd, temporary)) {

@@ -144,15 +144,31 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// "00" to "99", two digits a number.
+constexpr auto kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    digits[2 * n] = static_cast<char>('0' + n / 10);
+    digits[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return digits;
+}();
+
 template <class Integer>
 inline char* putInteger(char* at, Integer value) {
   // Colours and most positions: up to three digits, written here.
   if (value >= 0 && value < 1000) {
-    const auto small = static_cast<unsigned>(value);
-    if (small >= 100) *at++ = static_cast<char>('0' + small / 100);
-    if (small >= 10) *at++ = static_cast<char>('0' + small / 10 % 10);
-    *at++ = static_cast<char>('0' + small % 10);
-    return at;
+    auto small = static_cast<unsigned>(value);
+    if (small < 10) {
+      *at = static_cast<char>('0' + small);
+      return at + 1;
+    }
+    if (small >= 100) {
+      *at++ = static_cast<char>('0' + small / 100);
+      small %= 100;
+    }
+    std::memcpy(at, kTwoDigits.data() + 2 * small, 2);
+    return at + 2;
   }
   return std::to_chars(at, at + 24, value).ptr;  // room for any 64-bit integer
 }

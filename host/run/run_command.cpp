@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/output/ending_signals.h"
 #include "host/output/output_files.h"
 #include "host/output/pending_files.h"
 #include "host/output/progress_line.h"
@@ -70,10 +69,9 @@ int run(const RunOptions& options) {
   // Whatever the module prints stays out of the trace and the program's
   // own output.
   std::ostream& out = takeStandardOutput();
-  // Neither a crash in the module nor an interrupt leaves a half-written
-  // file beside the user's.
+  // A crash in the module leaves no half-written file beside the user's
+  // (nor does an interrupt: OutputFiles sees to that).
   setCrashCleanup(&removePendingFiles);
-  beforeEndingSignal(&removePendingFiles);
   // Every output resolved, and checked against the inputs and each other,
   // before anything is read or loaded: a run cannot end by writing over
   // what it read, nor fail on an output only after it has run.
