@@ -129,7 +129,12 @@ int run(const RunOptions& options) {
   refuseThreadsLeftRunning(*module, threadsBefore);
   // Unloaded before anything is written: whatever its unloading does (a
   // crash, an exit), no output has been put in place yet.
+  const std::size_t registeredAtUnload = module->unload();
   module.reset();
+  if (registeredAtUnload > 0) {
+    throw ModuleFault(shownModule + ": " + std::to_string(registeredAtUnload) +
+                      " drawable(s) registered while the module was unloaded, never called");
+  }
 
   if (!options.tracePath && !options.pngPath && !options.sheetPath)
     writeTraceFrame(out, frames - 1, last, options.withCalls);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "host/platform/platform.h"
@@ -22,6 +23,11 @@ constexpr std::size_t kPartSize = 2048;
 char activityModule[kPartSize];
 char activityPhase[kPartSize];
 std::atomic<bool> activityNoted{false};
+// The thread the host calls modules on, and the module it loaded last: an
+// exit from any other thread once a module is loaded is the module's.
+std::thread::id callingThread;
+char loadedModule[kPartSize];
+std::atomic<bool> moduleLoaded{false};
 void (*crashCleanup)() noexcept = nullptr;
 std::function<void(const std::string&)> moduleExitEnding;
 
@@ -57,9 +63,17 @@ void reportCrash(unsigned long code) noexcept {
 // the ending is the module's failure, named; when the host did, it takes its
 // course.
 void endingByExit(bool quick) noexcept {
-  if (!activityNoted) return;
-  const std::string what = std::string(activityModule) + " called " +
-                           (quick ? "quick_exit" : "exit") + " in " + activityPhase;
+  const char* const called = quick ? " called quick_exit" : " called exit";
+  std::string what;
+  if (std::this_thread::get_id() != callingThread) {
+    // A thread of the module's own, while the host goes on with its work
+    // (which is why it reads nothing the host's thread writes meanwhile).
+    if (!moduleLoaded) return;
+    what = std::string(loadedModule) + called + " from a thread of its own";
+  } else {
+    if (!activityNoted) return;
+    what = std::string(activityModule) + called + " in " + activityPhase;
+  }
   activityNoted = false;  // whatever ends the process from here is the host's
   if (moduleExitEnding) {
     try {
@@ -112,12 +126,18 @@ ModuleActivity::ModuleActivity(const std::string& module, Phase phase, std::uint
   // runs later, so the module's own exit handlers and static destructors
   // run before it, while the host's made before it never run.
   static const bool exitHooked = [] {
+    callingThread = std::this_thread::get_id();
     std::atexit(&onExit);
     platform::atQuickExit(&onQuickExit);
     return true;
   }();
   (void)exitHooked;
-  if (phase == Phase::Load) holdProcessState();
+  if (phase == Phase::Load) {
+    holdProcessState();
+    moduleLoaded = false;
+    copyIn(loadedModule, module);
+    moduleLoaded = true;
+  }
   note(module, phaseText(phase, frame));
   pluginsdk::host::world().setPhase(static_cast<int>(phase), frame);
 }

@@ -10,6 +10,7 @@
 #include "host/session/module_image.h"
 #include "host/session/thrown.h"
 #include "pluginsdk/host/descriptor_texts.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
 
@@ -110,10 +111,19 @@ LoadedModule::LoadedModule(const std::string& path, BuildCheck check)
   }
 }
 
-LoadedModule::~LoadedModule() {
-  if (handle_ == nullptr) return;  // left open
-  const ModuleActivity activity(shownPath_, Phase::Unload);
-  platform::closeModule(handle_);
+LoadedModule::~LoadedModule() { unload(); }
+
+std::size_t LoadedModule::unload() {
+  if (handle_ == nullptr) return 0;  // unloaded, or left open
+  pluginsdk::host::World& game = pluginsdk::host::world();
+  game.closeToDrawables();
+  const std::size_t droppedBefore = game.drawablesDropped();
+  {
+    const ModuleActivity activity(shownPath_, Phase::Unload);
+    platform::closeModule(handle_);
+  }
+  handle_ = nullptr;
+  return game.drawablesDropped() - droppedBefore;
 }
 
 void LoadedModule::leaveOpen() noexcept { handle_ = nullptr; }

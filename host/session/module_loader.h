@@ -64,6 +64,10 @@ class LoadedModule {
   // lie in the module's code.
   const PluginDescriptor& descriptor() const noexcept { return *descriptor_; }
 
+  // Unloads the module now rather than when this is destroyed. Returns how
+  // many drawables its unloading registered (a static destructor, say),
+  // dropped uncalled while their code was still loaded.
+  std::size_t unload();
   // Keeps the module mapped for the rest of the process, for when code of
   // it may still run (a thread it left behind).
   void leaveOpen() noexcept;

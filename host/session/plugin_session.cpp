@@ -168,6 +168,10 @@ void PluginSession::end() {
 
 std::string PluginSession::takeDown() {
   dropDrawablesFrom(firstDrawable_);
+  // Registered by the plugin's destructor, say, from here on: never called,
+  // and dropped while the module that holds their code is still loaded.
+  world().closeToDrawables();
+  const std::size_t droppedBefore = world().drawablesDropped();
   std::string thrown;
   try {
     const ModuleActivity activity(module_.shownPath(), Phase::DeleteEntry);
@@ -178,19 +182,10 @@ std::string PluginSession::takeDown() {
   } catch (...) {
     thrown = "deleteEntry threw " + describeCurrentException();
   }
-  // Registered by the plugin's destructor, say: never called, and dropped
-  // while the module that holds their code is still loaded, not at exit.
-  const std::size_t registered = world().drawables().size();
-  if (registered > firstDrawable_) {
-    const std::size_t left = registered - firstDrawable_;
-    {
-      const ModuleActivity activity(module_.shownPath(), Phase::DeleteEntry);
-      dropDrawablesFrom(firstDrawable_);
-    }
-    if (thrown.empty()) {
-      thrown = std::to_string(left) +
-               " drawable(s) registered while the plugin was taken down, never called";
-    }
+  const std::size_t dropped = world().drawablesDropped() - droppedBefore;
+  if (dropped > 0 && thrown.empty()) {
+    thrown = std::to_string(dropped) +
+             " drawable(s) registered while the plugin was taken down, never called";
   }
   return thrown;
 }

@@ -294,6 +294,10 @@ void checkLoadUnload(const CheckInput& input) {
         session.end();
       }
       requireNoThreadLeft(module, threadsBefore, when);
+      const std::size_t registeredAtUnload = module.unload();
+      require(registeredAtUnload == 0,
+              when + ": " + std::to_string(registeredAtUnload) +
+                  " drawable(s) registered while the module was unloaded, never called");
     }
     require(manager.expired(), when + ": the module still shares the manager");
     require(!drawablesLeft(), when + ": drawables left registered");

@@ -39,6 +39,6 @@ ReplayServerWrapper GameWrapper::GetGameEventAsReplay() const {
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> drawable) {
   World& game = world();
   game.enter(Operation::RegisterDrawable);
-  game.noteRegistration();
-  game.drawables().push_back(std::move(drawable));
+  // Dropped here, when dropped at all: the code it holds is still loaded.
+  if (game.noteRegistration()) game.drawables().push_back(std::move(drawable));
 }

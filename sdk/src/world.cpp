@@ -56,8 +56,13 @@ void World::watchManager(std::weak_ptr<ManagerWrapper> manager) noexcept {
   managerOwnersAtRegistrations_.clear();
 }
 
-void World::noteRegistration() {
+bool World::noteRegistration() {
+  if (closedToDrawables_) {
+    ++drawablesDropped_;
+    return false;
+  }
   if (watching_) managerOwnersAtRegistrations_.push_back(watchedManager_.use_count());
+  return true;
 }
 
 void World::reset() {
@@ -67,6 +72,8 @@ void World::reset() {
   observer_ = nullptr;
   clearCalls();
   drawables_.clear();
+  closedToDrawables_ = false;
+  drawablesDropped_ = 0;
   watchedManager_.reset();
   watching_ = false;
   managerOwnersAtRegistrations_.clear();

@@ -79,6 +79,14 @@ class PLUGINSDK_API World {
   std::deque<Drawable>& drawables() noexcept { return drawables_; }
   // Calls every drawable once with a canvas over `sink`.
   void draw(CanvasSink& sink);
+  // Once the host has taken the plugin down, or unloads its module, a
+  // drawable registered (by the plugin's destructor or a static destructor
+  // of the module, say) would never be called and would hold code that is
+  // about to go: RegisterDrawable drops it at once, while that code is still
+  // loaded, and counts it. reset() opens the world again.
+  void closeToDrawables() noexcept { closedToDrawables_ = true; }
+  // How many were dropped that way since the last reset().
+  std::size_t drawablesDropped() const noexcept { return drawablesDropped_; }
 
   // --- The watched manager ------------------------------------------------
   // Names the manager the host handed the plugin. From then on every
@@ -90,8 +98,9 @@ class PLUGINSDK_API World {
   const std::vector<long>& managerOwnersAtRegistrations() const noexcept {
     return managerOwnersAtRegistrations_;
   }
-  // Used by RegisterDrawable itself.
-  void noteRegistration();
+  // Used by RegisterDrawable itself: false when the drawable is to be
+  // dropped (closeToDrawables), counted as such.
+  bool noteRegistration();
 
   // Back to an empty scene, log and drawables, with no manager watched;
   // accounting is not reset, as wrappers still alive stay counted.
@@ -117,6 +126,8 @@ class PLUGINSDK_API World {
   CallObserver* observer_ = nullptr;
   std::vector<Operation> calls_;
   std::deque<Drawable> drawables_;  // a deque: registering while drawing moves none
+  bool closedToDrawables_ = false;
+  std::size_t drawablesDropped_ = 0;
   std::weak_ptr<ManagerWrapper> watchedManager_;
   bool watching_ = false;  // an expired manager still gets its 0 noted
   std::vector<long> managerOwnersAtRegistrations_;
