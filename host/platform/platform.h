@@ -192,8 +192,9 @@ struct SignalHandling {
   std::uint64_t blockedWhileHandled = 0;  // bit N-1 for signal N
   bool operator==(const SignalHandling&) const = default;
 };
-// The signals a handler can be set for, from 1 up; none on Windows, where
-// the host keeps no mask and no handler a module could change.
+// The signals a handler can be set for, from 1 up. On Windows, which has no
+// signal a module could take from the host, there is one: the process's
+// unhandled-exception filter, which reports the host's crashes.
 int signalCount();
 // Whether `handling` is the system's default.
 bool isDefaultHandling(const SignalHandling& handling);

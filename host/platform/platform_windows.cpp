@@ -354,13 +354,33 @@ std::vector<std::string> environmentEntries() {
   return entries;
 }
 
-int signalCount() { return 0; }
-bool isDefaultHandling(const SignalHandling&) { return true; }
-SignalHandling signalHandling(int) { return {}; }
-void setSignalHandling(int, const SignalHandling&) {}
+namespace {
+constexpr int kCrashFilter = 1;  // the one "signal": the unhandled-exception filter
+}  // namespace
+
+int signalCount() { return kCrashFilter; }
+bool isDefaultHandling(const SignalHandling& handling) { return handling.handler == 0; }
+
+SignalHandling signalHandling(int signal) {
+  if (signal != kCrashFilter) return {};
+  // Read by setting it: the system has no other way to tell.
+  const LPTOP_LEVEL_EXCEPTION_FILTER filter = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(filter);
+  return {reinterpret_cast<std::uintptr_t>(filter), 0, 0};
+}
+
+void setSignalHandling(int signal, const SignalHandling& handling) {
+  if (signal == kCrashFilter)
+    SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(handling.handler));
+}
+
 std::uint64_t blockedSignals() { return 0; }
 void setBlockedSignals(std::uint64_t) {}
-std::string signalName(int signal) { return "signal " + std::to_string(signal); }
+
+std::string signalName(int signal) {
+  return signal == kCrashFilter ? "the unhandled-exception filter"
+                                : "signal " + std::to_string(signal);
+}
 
 namespace {
 

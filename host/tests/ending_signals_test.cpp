@@ -2,7 +2,7 @@
 // pending is removed first, and the process still ends by that signal, so
 // whoever started it sees the status that names it. Once in a process of
 // its own with a temporary file noted as pending, then as the program ends
-// when the module it runs sends the signal in a frame.
+// when the module it runs sends the signal in a frame (and so for a crash).
 
 #include "host/output/ending_signals.h"
 
@@ -93,33 +93,57 @@ TEST(HostEndingSignals, OneTheShellIgnoredStaysIgnored) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
-// The program run with a module that sends the signal in its first frame:
-// it ends by the signal, as a shell tells it (128 + N), with the user's
-// trace and picture as they were and nothing beside them.
+// The program run with a module that sends `signal` in its first frame: it
+// ends by the signal, as a shell tells it (128 + N), with the user's trace
+// and picture as they were and nothing beside them. Its outputs are unnamed
+// files, which vanish with it, and then, where the test can make the file
+// system seem to have none, named temporary files, which the program
+// removes first.
+void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int signal) {
+  struct Files {
+    const char* name;
+    std::string preload;  // what makes the program's outputs named files
+  };
+  std::vector<Files> kinds = {{"unnamed", ""}};
+#ifdef QUILLMARK_NO_UNNAMED_FILES
+  kinds.push_back({"named", QUILLMARK_NO_UNNAMED_FILES});
+#endif
+  for (const Files& files : kinds) {
+    SCOPED_TRACE(name + " with " + files.name + " outputs");
+    const fs::path folder = fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" /
+                            (name + "-" + files.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string trace = (folder / "trace.jsonl").string();
+    const std::string picture = (folder / "picture.png").string();
+    std::ofstream(trace, std::ios::binary) << "the user's trace\n";
+    std::ofstream(picture, std::ios::binary) << "the user's picture\n";
+    ProgramStart start;
+    // No core file of the signals whose default leaves one.
+    start.shell = "ulimit -c 0 && QUILLMARK_SIGNAL=" + std::to_string(signal) +
+                  (files.preload.empty() ? "" : " LD_PRELOAD=" + files.preload) + " {command}";
+    start.arguments = {"run", "--plugin", brokenModule("signals_in_draw"), "--trace", trace};
+    if (writesPictures()) start.arguments.insert(start.arguments.end(), {"--png", picture});
+    const ProgramRun run = runProgram(start);
+    EXPECT_EQ(run.exitStatus, 128 + signal) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(fileBytes(trace), "the user's trace\n");
+    EXPECT_EQ(fileBytes(picture), "the user's picture\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("trace.jsonl", "picture.png"));
+  }
+}
+
 TEST_P(HostEndingSignal, EndsTheProgramLeavingTheOutputsAsTheyWere) {
-  const Ending& ending = GetParam();
-  const fs::path folder =
-      fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" / ending.name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const std::string trace = (folder / "trace.jsonl").string();
-  const std::string picture = (folder / "picture.png").string();
-  std::ofstream(trace, std::ios::binary) << "the user's trace\n";
-  std::ofstream(picture, std::ios::binary) << "the user's picture\n";
-  ProgramStart start;
-  // No core file of the signals whose default leaves one.
-  start.shell = "ulimit -c 0 && QUILLMARK_SIGNAL=" + std::to_string(ending.signal) + " {command}";
-  start.arguments = {"run", "--plugin", brokenModule("signals_in_draw"), "--trace", trace};
-  if (writesPictures()) start.arguments.insert(start.arguments.end(), {"--png", picture});
-  const ProgramRun run = runProgram(start);
-  EXPECT_EQ(run.exitStatus, 128 + ending.signal) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(fileBytes(trace), "the user's trace\n");
-  EXPECT_EQ(fileBytes(picture), "the user's picture\n");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  EXPECT_THAT(names, ::testing::UnorderedElementsAre("trace.jsonl", "picture.png"));
+  expectEndingBySignalLeavesOutputsAsTheyWere(GetParam().name, GetParam().signal);
+}
+
+// A crash signal is the crash reporter's to handle, named or not.
+TEST(HostCrashSignals, EndTheProgramLeavingTheOutputsAsTheyWere) {
+  expectEndingBySignalLeavesOutputsAsTheyWere("SEGV", SIGSEGV);
+  expectEndingBySignalLeavesOutputsAsTheyWere("ABRT", SIGABRT);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostEndingSignal, ::testing::ValuesIn(endingSignals()),
