@@ -84,8 +84,8 @@ void endingByExit(bool quick) noexcept {
   }
   platform::writeStandardError(("quillmark-host: " + what + "\n").c_str());
   if (crashCleanup != nullptr) crashCleanup();
-  // A failure, as when the module throws; no exit handler and no static
-  // destructor runs, the module's own included.
+  // A failure, as when the module throws; no exit handler or static
+  // destructor of the host's runs.
   platform::endNow(1);
 }
 

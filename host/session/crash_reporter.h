@@ -41,13 +41,15 @@ enum class Phase {
 // before the process ends when the module calls exit.
 void setCrashCleanup(void (*cleanup)() noexcept);
 
-// A module that calls exit or quick_exit while the host calls into it ends
-// the process with one line on standard error naming it and the phase
-// ("quillmark-host: plugins/x.so called exit in frame 3"), the crash
-// cleanup, and status 1, as a failure; no exit handler or static destructor
-// runs, the module's own included. `end`, when set, is called first with
-// what the line says after "quillmark-host: ", to hand it on (a check's
-// report); it may end the process itself.
+// A module that calls exit or quick_exit while the host calls into it, or
+// from a thread of its own at any time, ends the process with one line on
+// standard error naming it and the phase ("quillmark-host: plugins/x.so
+// called exit in frame 3", "... called exit from a thread of its own"), the
+// crash cleanup, and status 1, as a failure. The exit handlers and static
+// destructors the module registered run first, as exit runs them; the
+// host's own never do. `end`, when set, is called first with what the line
+// says after "quillmark-host: ", to hand it on (a check's report); it may
+// end the process itself.
 void setModuleExitEnding(std::function<void(const std::string& what)> end);
 
 // "onLoad", "frame 3" and so on.
