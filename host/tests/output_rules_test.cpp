@@ -6,8 +6,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -316,6 +320,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostRunOutputLost,
                                                  "--png", "@/picture.png"},
                                                 "@/trace.jsonl: cannot write: File too large"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file system that fills up while the trace is written (a small tmpfs,
+// which only root may mount): a write error naming the file and the
+// system's reason, and the user's trace there as it was, mode included, with
+// nothing beside it.
+TEST(HostRunOutputs, AFileSystemThatFillsUpLeavesTheTraceAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system takes root";
+  const fs::path disk = fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "outputs-small-disk";
+  umount2(disk.c_str(), MNT_DETACH);  // left by a run that was cut short
+  fs::remove_all(disk);
+  fs::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    const fs::path& disk;
+    ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string trace = (disk / "trace.jsonl").string();
+  std::ofstream(trace, std::ios::binary) << "the user's trace\n";
+  fs::permissions(trace, fs::perms::owner_read | fs::perms::owner_write);
+
+  // Some 4 KiB a frame: far more than the file system holds.
+  const ProgramRun run = runHostIn("{command}", {"run", "--frames", "100", "--trace", trace});
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_THAT(lines(run.err),
+              ElementsAre("quillmark-host: " + trace + ": cannot write: No space left on device"));
+  EXPECT_EQ(fileBytes(trace), "the user's trace\n");
+  EXPECT_EQ(fs::status(trace).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk))
+    names.push_back(entry.path().filename().string());
+  EXPECT_THAT(names, ElementsAre("trace.jsonl"));
+}
 
 }  // namespace
 }  // namespace quillmark::host::test
