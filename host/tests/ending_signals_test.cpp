@@ -99,7 +99,8 @@ TEST(HostEndingSignals, OneTheShellIgnoredStaysIgnored) {
 // files, which vanish with it, and then, where the test can make the file
 // system seem to have none, named temporary files, which the program
 // removes first.
-void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int signal) {
+void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int signal,
+                                                 bool endsBySignal = true) {
   struct Files {
     const char* name;
     std::string preload;  // what makes the program's outputs named files
@@ -125,7 +126,11 @@ void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int si
     start.arguments = {"run", "--plugin", brokenModule("signals_in_draw"), "--trace", trace};
     if (writesPictures()) start.arguments.insert(start.arguments.end(), {"--png", picture});
     const ProgramRun run = runProgram(start);
-    EXPECT_EQ(run.exitStatus, 128 + signal) << run.err;
+    if (endsBySignal) {
+      EXPECT_EQ(run.exitStatus, 128 + signal) << run.err;
+    } else {
+      EXPECT_NE(run.exitStatus, 0) << run.err;
+    }
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(fileBytes(trace), "the user's trace\n");
     EXPECT_EQ(fileBytes(picture), "the user's picture\n");
@@ -140,9 +145,12 @@ TEST_P(HostEndingSignal, EndsTheProgramLeavingTheOutputsAsTheyWere) {
   expectEndingBySignalLeavesOutputsAsTheyWere(GetParam().name, GetParam().signal);
 }
 
-// A crash signal is the crash reporter's to handle, named or not.
+// A crash signal is the crash reporter's to handle, named or not. In a
+// sanitizer's build the sanitizer then ends the program from a segmentation
+// fault its own way, with a status of its own.
 TEST(HostCrashSignals, EndTheProgramLeavingTheOutputsAsTheyWere) {
-  expectEndingBySignalLeavesOutputsAsTheyWere("SEGV", SIGSEGV);
+  expectEndingBySignalLeavesOutputsAsTheyWere(
+      "SEGV", SIGSEGV, !QUILLMARK_UNDER_ADDRESS_SANITIZER && !QUILLMARK_UNDER_THREAD_SANITIZER);
   expectEndingBySignalLeavesOutputsAsTheyWere("ABRT", SIGABRT);
 }
 
