@@ -14,6 +14,7 @@
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
+#include "host/platform/platform.h"
 
 namespace quillmark::host {
 
@@ -153,14 +154,19 @@ int newProject(const std::string& name, const std::string& folder) {
   if (error) throw OutputRefused(shownName(folder) + ": cannot write: " + error.message());
 
   std::ostream& out = takeStandardOutput();
-  ScratchFolder scratch(target);
-  writeProject(scratch.path(), name);
-  // An empty folder of that name gives way to the project; a folder made
-  // meanwhile by someone else is left alone.
-  if (fs::exists(target, error)) fs::remove(target, error);
-  fs::rename(scratch.path(), target, error);
-  if (error) throw OutputError(shownName(folder) + ": cannot write: " + error.message());
-  scratch.release();
+  {
+    // The project appears whole or not at all: an interrupt while it is
+    // written and put in place takes its course once that is done.
+    const platform::EndingsHeld held;
+    ScratchFolder scratch(target);
+    writeProject(scratch.path(), name);
+    // An empty folder of that name gives way to the project; a folder made
+    // meanwhile by someone else is left alone.
+    if (fs::exists(target, error)) fs::remove(target, error);
+    fs::rename(scratch.path(), target, error);
+    if (error) throw OutputError(shownName(folder) + ": cannot write: " + error.message());
+    scratch.release();
+  }
 
   out << "wrote the plugin project " << name << " to " << shownName(folder)
       << "; build, test and validate it with:\n"

@@ -245,6 +245,21 @@ CrashName crashName(unsigned long code) noexcept;
 // it; later calls change nothing.
 void onEndingSignal(void (*cleanup)() noexcept);
 
+// While one lives, the endings onEndingSignal names are held back, for work
+// that must not be cut short midway (a folder written and put in place); one
+// that came meanwhile takes its course when the last is destroyed. Windows
+// cannot hold a console event back: Ctrl-C is ignored meanwhile.
+class EndingsHeld {
+ public:
+  EndingsHeld();
+  ~EndingsHeld();
+  EndingsHeld(const EndingsHeld&) = delete;
+  EndingsHeld& operator=(const EndingsHeld&) = delete;
+
+ private:
+  std::uint64_t before_ = 0;  // the signals blocked before
+};
+
 // A reader that stops reading on purpose (`| head`) ends the program quietly,
 // as it ends every tool in a pipeline, even when whatever started the
 // program had that ignored (POSIX's SIGPIPE); any other lost output is

@@ -600,6 +600,16 @@ void onEndingSignal(void (*cleanup)() noexcept) {
   (void)installed;
 }
 
+EndingsHeld::EndingsHeld() {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (const int each : endingSignals()) sigaddset(&ending, each);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  before_ = bitsOf(before);
+}
+
+EndingsHeld::~EndingsHeld() { setBlockedSignals(before_); }
+
 void endQuietlyWhenReaderStops() { std::signal(SIGPIPE, SIG_DFL); }
 
 }  // namespace quillmark::host::platform

@@ -470,6 +470,10 @@ void onEndingSignal(void (*cleanup)() noexcept) {
   (void)installed;
 }
 
+EndingsHeld::EndingsHeld() { SetConsoleCtrlHandler(nullptr, TRUE); }
+
+EndingsHeld::~EndingsHeld() { SetConsoleCtrlHandler(nullptr, FALSE); }
+
 void endQuietlyWhenReaderStops() {}
 
 }  // namespace quillmark::host::platform

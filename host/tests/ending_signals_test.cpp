@@ -106,9 +106,8 @@ void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int si
     std::string preload;  // what makes the program's outputs named files
   };
   std::vector<Files> kinds = {{"unnamed", ""}};
-#ifdef QUILLMARK_NO_UNNAMED_FILES
-  kinds.push_back({"named", QUILLMARK_NO_UNNAMED_FILES});
-#endif
+  if (const std::string preload = preloadLibrary("no_unnamed_files"); !preload.empty())
+    kinds.push_back({"named", preload});
   for (const Files& files : kinds) {
     SCOPED_TRACE(name + " with " + files.name + " outputs");
     const fs::path folder = fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" /

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -65,16 +67,21 @@ class Words {
       for (std::size_t at; (at = text.find(word)) != std::string::npos;)
         text.replace(at, word.size(), meaning);
     }
-    // {module:NAME}: the broken module built from broken/NAME.cpp.
-    for (std::size_t at; (at = text.find("{module:")) != std::string::npos;) {
-      const std::size_t end = text.find('}', at);
-      const std::string name = text.substr(at + 8, end - at - 8);
-      text.replace(at, end + 1 - at, brokenModule(name));
+    // {module:NAME}: the broken module built from broken/NAME.cpp;
+    // {preload:NAME}: the library built from preload/NAME.cpp.
+    for (const auto& [word, path] : kNamedFiles) {
+      for (std::size_t at; (at = text.find(word)) != std::string::npos;) {
+        const std::size_t end = text.find('}', at);
+        const std::string name = text.substr(at + word.size(), end - at - word.size());
+        text.replace(at, end + 1 - at, path(name));
+      }
     }
     return text;
   }
 
  private:
+  static constexpr std::pair<std::string_view, std::string (*)(const std::string&)> kNamedFiles[] =
+      {{"{module:", &brokenModule}, {"{preload:", &preloadLibrary}};
   std::vector<std::pair<std::string, std::string>> words_;
 };
 
@@ -326,7 +333,7 @@ void runCase(const std::string& name, const Json& program) {
       start.arguments.insert(start.arguments.end(), {"--png", outputs + "/picture.png"});
   }
   if (program.contains("stdin")) start.input = contents(program["stdin"], words);
-  start.shell = program.value("shell", "");
+  start.shell = words(program.value("shell", std::string()));
   if (program.contains("run_as")) {
     start.program = words(program["run_as"].get<std::string>());
     fs::create_directories(fs::path(start.program).parent_path());
@@ -372,6 +379,9 @@ bool applies(const Json& program) {
   // No POSIX shell, and no symbolic link a test can make.
   if (program.contains("shell") || program.contains("run_as")) return false;
 #endif
+  // A library to put before the C library exists only where it was built.
+  if (!QUILLMARK_HAS_PRELOAD && program.dump().find("{preload:") != std::string::npos)
+    return false;
   return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false)) &&
          !(kUnderThreadSanitizer && program.value("without_thread_sanitizer", false));
 }

@@ -71,6 +71,10 @@ std::string brokenModule(const std::string& name) {
   return std::string(QUILLMARK_BROKEN_MODULE_DIR) + "/broken_" + name + QUILLMARK_MODULE_SUFFIX;
 }
 
+std::string preloadLibrary(const std::string& name) {
+  return QUILLMARK_HAS_PRELOAD ? std::string(QUILLMARK_PRELOAD_DIR) + "/" + name + ".so" : "";
+}
+
 std::string scratchFile(const std::string& name, const std::string& text) {
   std::filesystem::create_directories(QUILLMARK_TEST_SCRATCH_DIR);
   const std::string path = std::string(QUILLMARK_TEST_SCRATCH_DIR) + "/" + name;

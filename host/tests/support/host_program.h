@@ -37,6 +37,10 @@ ProgramRun runHost(const std::vector<std::string>& arguments);
 // The broken module built from broken/NAME.cpp.
 std::string brokenModule(const std::string& name);
 
+// The library built from preload/NAME.cpp, to put before the C library
+// (LD_PRELOAD); empty where those are not built (QUILLMARK_HAS_PRELOAD).
+std::string preloadLibrary(const std::string& name);
+
 // A file under the test's scratch folder holding `text`; returns its path.
 std::string scratchFile(const std::string& name, const std::string& text);
 
