@@ -49,3 +49,20 @@ if(QUILLMARK_SANITIZED)
     add_link_options(-fsanitize=${linked})
   endif()
 endif()
+
+# quillmark_replaces_allocator(TARGET): for a test program that replaces the
+# global allocator. A sanitizer runtime linked in statically brings its own
+# operator new, which would clash with the replacement: under
+# AddressSanitizer the program takes the shared runtime, whose definitions
+# its own take precedence over. ThreadSanitizer's shared runtime does not
+# start under libstdc++, so a tsan build leaves such programs out.
+function(quillmark_replaces_allocator target)
+  if(QUILLMARK_SANITIZE_THREAD)
+    message(FATAL_ERROR "${target} replaces the global allocator: leave it out of a tsan build")
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QUILLMARK_SANITIZE_ADDRESS)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+      OUTPUT_VARIABLE sanitizer_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    target_link_options(${target} PRIVATE -shared-libsan -Wl,-rpath,${sanitizer_runtime_dir})
+  endif()
+endfunction()

@@ -1,12 +1,13 @@
-// The module as a host meets it: loaded from its file by the platform's own
-// loader, reached only through the names it exports, and unloaded again.
-// This program links the SDK but none of the plugin's code.
+// Quillmark's module as a host meets it: loaded from its file by the
+// platform's own loader, reached only through the names it exports, and
+// unloaded again. This program links the SDK but none of the plugin's code;
+// the entry points' contract, which every module holds, is
+// entry_point_test.cpp's.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,15 +21,12 @@
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "pluginsdk/plugin.h"
-#include "pluginsdk/plugin_descriptor.h"
-#include "tests/support/descriptor_bytes.h"
 #include "tests/support/loaded_module.h"
 
 namespace quillmark::test {
 namespace {
 
 using BakkesMod::Plugin::BakkesModPlugin;
-using ::testing::ElementsAre;
 using PluginHandle = std::shared_ptr<BakkesModPlugin>;
 
 const std::string kModulePath = QUILLMARK_MODULE_PATH;
@@ -50,7 +48,6 @@ class LoaderTest : public ::testing::Test {
 
   void load() {
     module_.emplace(kModulePath);
-    exports = module_->symbolAs<const PluginDescriptor>("exports");
     getPlugin = reinterpret_cast<std::uintptr_t (*)()>(module_->symbol("getPlugin"));
     deleteMe = reinterpret_cast<void (*)()>(module_->symbol("deleteMe"));
   }
@@ -88,10 +85,8 @@ class LoaderTest : public ::testing::Test {
   }
 
   std::size_t wrappersLeft() const { return audit_->leaked(); }
-  void* symbol(const char* name) const { return module_->symbol(name); }
 
   pluginsdk::host::World& world = pluginsdk::host::world();
-  const PluginDescriptor* exports = nullptr;
   std::uintptr_t (*getPlugin)() = nullptr;
   void (*deleteMe)() = nullptr;
   std::vector<std::string> events;
@@ -101,70 +96,6 @@ class LoaderTest : public ::testing::Test {
   std::weak_ptr<ManagerWrapper> managerWatch_;
   std::optional<pluginsdk::host::WrapperAudit> audit_;  // from SetUp, before the module loads
 };
-
-// --- The descriptor ---------------------------------------------------------
-
-TEST_F(LoaderTest, ExportsCarriesEveryFieldAndZeroGaps) {
-  unsigned char bytes[64];
-  std::memcpy(bytes, exports, sizeof bytes);
-
-  // apiBuild 95 and its gap; typeFlags 0x10 and its gap, little-endian.
-  EXPECT_THAT(bytesAt(bytes, 0, 8), ElementsAre(95, 0, 0, 0, 0, 0, 0, 0));
-  EXPECT_THAT(bytesAt(bytes, 40, 8), ElementsAre(0x10, 0, 0, 0, 0, 0, 0, 0));
-
-  // Relative to the project, as pluginsdk_plugin_code has the compiler record it.
-  EXPECT_STREQ(textAt(bytes, 8), "Quillmark/Quillmark.cpp");
-  EXPECT_STREQ(textAt(bytes, 16), "Quillmark");
-  EXPECT_STREQ(textAt(bytes, 24), "Quillmark");
-  EXPECT_STREQ(textAt(bytes, 32), "1.0.0.26");
-  EXPECT_EQ(wordAt(bytes, 48), reinterpret_cast<std::uintptr_t>(symbol("getPlugin")));
-  EXPECT_EQ(wordAt(bytes, 56), reinterpret_cast<std::uintptr_t>(symbol("deleteMe")));
-}
-
-// --- The entry points -------------------------------------------------------
-
-TEST_F(LoaderTest, TwoGetPluginCallsGiveOneObjectAtOneAddress) {
-  const std::uintptr_t first = getPlugin();
-  const BakkesModPlugin* object = reinterpret_cast<PluginHandle*>(first)->get();
-  ASSERT_NE(object, nullptr);
-  EXPECT_EQ(getPlugin(), first);
-  EXPECT_EQ(reinterpret_cast<PluginHandle*>(first)->get(), object);
-  EXPECT_EQ(reinterpret_cast<PluginHandle*>(first)->use_count(), 1);
-}
-
-TEST_F(LoaderTest, DeleteMeThenGetPluginGivesANewObjectAtTheSameAddress) {
-  const std::uintptr_t address = getPlugin();
-  const std::weak_ptr<BakkesModPlugin> first = instance();
-  deleteMe();
-  EXPECT_TRUE(first.expired());
-  EXPECT_EQ(reinterpret_cast<PluginHandle*>(address)->get(), nullptr);
-
-  EXPECT_EQ(getPlugin(), address);
-  EXPECT_NE(instance(), nullptr);
-  EXPECT_TRUE(first.expired());  // still gone: the handle holds another object
-}
-
-TEST_F(LoaderTest, DeleteMeOnAnEmptyHandleAndTwiceDoesNothing) {
-  deleteMe();  // before any getPlugin
-  const std::uintptr_t address = getPlugin();
-  deleteMe();
-  deleteMe();
-  const auto& handle = *reinterpret_cast<PluginHandle*>(address);
-  EXPECT_EQ(handle.get(), nullptr);
-  EXPECT_EQ(handle.use_count(), 0);
-}
-
-TEST_F(LoaderTest, AHostCopyKeepsTheObjectAlivePastDeleteMe) {
-  const std::uintptr_t address = getPlugin();
-  PluginHandle copy = instance();
-  const std::weak_ptr<BakkesModPlugin> watch = copy;
-  deleteMe();
-  EXPECT_EQ(reinterpret_cast<PluginHandle*>(address)->get(), nullptr);
-  EXPECT_FALSE(watch.expired());
-  EXPECT_EQ(copy.use_count(), 1);
-  copy.reset();
-  EXPECT_TRUE(watch.expired());
-}
 
 // --- Teardown order ----------------------------------------------------------
 

@@ -5,6 +5,7 @@
 //
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@ namespace quillmark::test {
 namespace {
 
 const std::string kModulePath = QUILLMARK_MODULE_PATH;
+// The project's version, "major.minor.patch.tweak", as CMake has it.
+const std::string kVersion = QUILLMARK_VERSION;
+
+// The version's four numbers as the fixed part holds them: two to a word,
+// the first in the high half.
+std::vector<DWORD> versionWords() {
+  std::vector<DWORD> parts;
+  std::istringstream text(kVersion);
+  for (std::string part; std::getline(text, part, '.');) parts.push_back(std::stoul(part));
+  if (parts.size() != 4) return {};
+  return {(parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3]};
+}
 
 // What Explorer shows for the file, read through the Windows version API.
 class VersionRecordTest : public ::testing::Test {
@@ -37,17 +50,19 @@ class VersionRecordTest : public ::testing::Test {
   std::vector<char> record;
 };
 
-TEST_F(VersionRecordTest, FixedPartNamesVersion1_0_0_26) {
+TEST_F(VersionRecordTest, FixedPartNamesTheVersion) {
   void* value = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(record.data(), "\\", &value, &length));
   ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, (1u << 16) | 0u);
-  EXPECT_EQ(fixed->dwFileVersionLS, (0u << 16) | 26u);
-  EXPECT_EQ(fixed->dwProductVersionMS, (1u << 16) | 0u);
-  EXPECT_EQ(fixed->dwProductVersionLS, (0u << 16) | 26u);
+  const std::vector<DWORD> words = versionWords();
+  ASSERT_EQ(words.size(), 2u) << kVersion << " is not four numbers";
+  EXPECT_EQ(fixed->dwFileVersionMS, words[0]);
+  EXPECT_EQ(fixed->dwFileVersionLS, words[1]);
+  EXPECT_EQ(fixed->dwProductVersionMS, words[0]);
+  EXPECT_EQ(fixed->dwProductVersionLS, words[1]);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 }
 
@@ -64,8 +79,8 @@ TEST_F(VersionRecordTest, TranslationIsNorwegianBokmalInUnicode) {
 TEST_F(VersionRecordTest, StringTableNamesTheFileAndItsVersion) {
   EXPECT_EQ(text("InternalName"), "Quillmark.dll");
   EXPECT_EQ(text("OriginalFilename"), "Quillmark.dll");
-  EXPECT_EQ(text("FileVersion"), "1.0.0.26");
-  EXPECT_EQ(text("ProductVersion"), "1.0.0.26");
+  EXPECT_EQ(text("FileVersion"), kVersion);
+  EXPECT_EQ(text("ProductVersion"), kVersion);
   EXPECT_EQ(text("ProductName"), "Quillmark");
 }
 
