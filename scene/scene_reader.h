@@ -23,8 +23,10 @@ class SceneError : public std::runtime_error {
 // `players` object or a timeline entry's, sorted and numbered from 1, so
 // that a player has one handle for the whole replay.
 inline constexpr std::uint64_t kFirstPlayerHandle = 1;
-// A handle naming no player, for a view target or driver that names none.
-inline constexpr std::uint64_t kNoPlayerHandle = (std::uint64_t{1} << 56) - 1;
+// A handle naming no player, for a view target or driver that names none: the
+// highest a handle may be, which numbering from 1 never reaches.
+inline constexpr std::uint64_t kNoPlayerHandle =
+    (std::uint64_t{1} << pluginsdk::host::kPlayerHandleBits) - 1;
 
 // The most bytes a scene may hold. Scenes are a few kilobytes; this is far
 // above any real one and far below what would strain the machine.

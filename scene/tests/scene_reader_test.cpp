@@ -47,7 +47,7 @@ TEST(SceneReader, DefaultSceneIsAThreeVersusThreeReplayViewingAda) {
   EXPECT_EQ(file.canvas.height, 1080);
   for (const auto& [handle, player] : scene.players) {
     EXPECT_NE(handle, 0u);
-    EXPECT_LT(handle, std::uint64_t{1} << 56);
+    EXPECT_LT(handle, std::uint64_t{1} << pluginsdk::host::kPlayerHandleBits);
   }
 }
 

@@ -20,7 +20,7 @@ enum class AddressKind : std::uint8_t {
   PlayerCar = 4,  // rest: handle of the player who drives it
 };
 
-constexpr std::uint64_t kKindShift = 56;
+constexpr std::uint64_t kKindShift = host::kPlayerHandleBits;
 constexpr std::uint64_t kRestMask = (std::uint64_t{1} << kKindShift) - 1;
 
 constexpr std::uint64_t makeAddress(AddressKind kind, std::uint64_t rest) {

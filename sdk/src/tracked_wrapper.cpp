@@ -9,11 +9,16 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <sys/single_threaded.h>
-#endif
-
 #include "pluginsdk/host/world.h"
+
+// Whether the process has one thread, where the C library says so (glibc
+// from 2.32); elsewhere it is taken to have more, so the lock is always taken.
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+static bool processHasOneThread() noexcept { return __libc_single_threaded != 0; }
+#else
+static bool processHasOneThread() noexcept { return false; }
+#endif
 
 namespace pluginsdk {
 namespace {
@@ -41,7 +46,7 @@ class SpinLock {
 // so the check can never miss one that is already there.
 class ListGuard {
  public:
-  explicit ListGuard(SpinLock& lock) noexcept : lock_(singleThreaded() ? nullptr : &lock) {
+  explicit ListGuard(SpinLock& lock) noexcept : lock_(processHasOneThread() ? nullptr : &lock) {
     if (lock_ != nullptr) lock_->lock();
   }
   ListGuard(const ListGuard&) = delete;
@@ -51,14 +56,6 @@ class ListGuard {
   }
 
  private:
-  static bool singleThreaded() noexcept {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-  }
-
   SpinLock* lock_;
 };
 

@@ -31,8 +31,13 @@ struct ReplayEvent {
   std::vector<std::optional<Car>> cars;  // nullopt: a null car
 };
 
+// The bits a player handle may use: the SDK's wrapper addresses keep the top
+// byte above them to say what kind of object an address names.
+inline constexpr unsigned kPlayerHandleBits = 56;
+
 // What the game is showing. Player handles are keys of `players`; any value
-// below 2^56 but 0 may be used, and one that is no key names no player.
+// below 2^kPlayerHandleBits but 0 may be used, and one that is no key names
+// no player.
 struct Scene {
   bool inReplay = false;
   std::optional<Camera> camera;  // nullopt: no active camera
