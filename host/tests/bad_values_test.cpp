@@ -22,6 +22,7 @@
 #include "host/session/plugin_session.h"
 #include "host/tests/support/host_program.h"
 #include "reference/reference_panel.h"
+#include "scene/camera_settings.h"
 #include "scene/scene_reader.h"
 
 namespace quillmark::host {
@@ -46,10 +47,8 @@ std::string sceneText(const std::string& name, float value) {
   nlohmann::json bytes = nlohmann::json::array();
   for (char c : name) bytes.push_back(static_cast<unsigned char>(c));
   nlohmann::json camera;
-  for (const char* key :
-       {"FOV", "Height", "Angle", "Distance", "Stiffness", "SwivelSpeed", "TransitionSpeed"}) {
-    camera[key] = {{"bits", hexBits(value)}};
-  }
+  for (const scene::CameraSettingField& field : scene::kCameraSettingFields)
+    camera[std::string(field.key)] = {{"bits", hexBits(value)}};
   const nlohmann::json scene = {
       {"camera", {{"view_target", "v"}}},
       {"event", {{"cars", {{{"player", "v"}}}}}},
@@ -59,7 +58,10 @@ std::string sceneText(const std::string& name, float value) {
 }
 
 ProfileCameraSettings allSettings(float value) {
-  return {value, value, value, value, value, value, value};
+  ProfileCameraSettings settings{};
+  for (const scene::CameraSettingField& field : scene::kCameraSettingFields)
+    settings.*field.member = value;
+  return settings;
 }
 
 // What the module draws for the scene, recorded in this process.

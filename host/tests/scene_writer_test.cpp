@@ -13,6 +13,7 @@
 #include "host/session/scene_file.h"
 #include "host/validate/scene_generator.h"
 #include "reference/reference_frame.h"
+#include "scene/camera_settings.h"
 #include "scene/default_scene.h"
 #include "scene/scene_reader.h"
 #include "scene/tests/same_scene.h"
@@ -47,9 +48,8 @@ void note(const ReplayScene& file, Seen& seen) {
   for (const auto& [handle, player] : scene.players) {
     seen.notUtf8 |= player.name.find('\xff') != std::string::npos;
     seen.nulInName |= player.name.find('\0') != std::string::npos;
-    for (float value :
-         {player.camera.FOV, player.camera.Height, player.camera.Angle, player.camera.Distance,
-          player.camera.Stiffness, player.camera.SwivelSpeed, player.camera.TransitionSpeed}) {
+    for (const scene::CameraSettingField& field : scene::kCameraSettingFields) {
+      const float value = player.camera.*field.member;
       seen.negativeNaN |= std::isnan(value) && std::signbit(value);
       seen.positiveNaN |= std::isnan(value) && !std::signbit(value);
       seen.negativeZero |= value == 0.0f && std::signbit(value);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "scene/camera_settings.h"
 #include "scene/scene_reader.h"
 
 namespace quillmark::scene {
@@ -51,7 +54,17 @@ void expectSameCars(const CarList& written, const CarList& read, const Renumberi
   }
 }
 
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+// The tests that go through the field table reach every setting only if
+// the table names each one of the record.
+static_assert(sizeof(ProfileCameraSettings) == std::size(kCameraSettingFields) * sizeof(float),
+              "a camera setting of the record is missing from kCameraSettingFields");
+
+// The settings whole, by their bits: a NaN's payload and a zero's sign
+// count, and a setting added to the record is compared with the rest.
+using SettingBits = std::array<unsigned char, sizeof(ProfileCameraSettings)>;
+SettingBits bitsOf(const ProfileCameraSettings& settings) {
+  return std::bit_cast<SettingBits>(settings);
+}
 
 // Adds the players to what later references may name, checking each.
 void expectSamePlayers(const std::map<std::uint64_t, pluginsdk::host::Player>& written,
@@ -65,13 +78,7 @@ void expectSamePlayers(const std::map<std::uint64_t, pluginsdk::host::Player>& w
     const pluginsdk::host::Player& other = found->second;
     EXPECT_EQ(player.name, other.name) << where;
     EXPECT_EQ(player.hasCar, other.hasCar) << where;
-    for (float ProfileCameraSettings::*field :
-         {&ProfileCameraSettings::FOV, &ProfileCameraSettings::Height,
-          &ProfileCameraSettings::Angle, &ProfileCameraSettings::Distance,
-          &ProfileCameraSettings::Stiffness, &ProfileCameraSettings::SwivelSpeed,
-          &ProfileCameraSettings::TransitionSpeed}) {
-      EXPECT_EQ(bitsOf(player.camera.*field), bitsOf(other.camera.*field)) << where;
-    }
+    EXPECT_EQ(bitsOf(player.camera), bitsOf(other.camera)) << where;
   }
 }
 
