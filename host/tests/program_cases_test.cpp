@@ -1,7 +1,7 @@
 // Runs the cases of program_cases.json, one GoogleTest test each (so one
 // CTest entry each), against the real quillmark-host: natively on Linux and
 // under Wine in the Windows build. What a case may say is told at the top of
-// program_cases.json.
+// program_cases.json; what its checks may be is kCheckKinds, below.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -171,112 +173,215 @@ const Json& lookUp(const Json& document, const std::string& pointer) {
   return document.at(Json::json_pointer(pointer));
 }
 
-// Checks what a stream (standard output or error) or a written file holds;
-// `what` names it in messages.
+// What a check of a case looks at: standard output or error, or a file the
+// run wrote (`what` names it in messages), as bytes and as text with "\r\n"
+// read as "\n".
+struct Subject {
+  std::string what;
+  std::string bytes;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+// The subject's text as one JSON document, or nullopt (a failure) if it is not one.
+std::optional<Json> documentOf(const Subject& subject) {
+  if (!Json::accept(subject.text)) {
+    ADD_FAILURE() << subject.what << " is not one JSON document:\n" << subject.text;
+    return std::nullopt;
+  }
+  return Json::parse(subject.text);
+}
+
+// A kind of check a case may ask of what it printed or wrote: the key it
+// goes by, the check of the key's value, and what it checks.
+struct CheckKind {
+  std::string_view name;
+  void (*check)(const Subject&, const Json& value, const Words& words);
+  std::string_view text;
+};
+
+constexpr CheckKind kCheckKinds[] = {
+    {"approved",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::string golden = value.get<std::string>();
+       const std::string approved = std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens/" + golden;
+       std::string received = golden;
+       received.replace(received.find(".approved."), 10, ".received.");
+       received = std::string(QUILLMARK_RECEIVED_DIR) + "/" + received;
+       if (s.bytes == fileBytes(approved)) {
+         fs::remove(received);
+       } else {
+         std::ofstream(received, std::ios::binary) << s.bytes;
+         ADD_FAILURE() << s.what << " differs from " << approved << "\nreceived: " << received
+                       << "\nto approve it: cp '" << received << "' '" << approved << "'";
+       }
+     },
+     "a file of goldens/, byte for byte (\"\\r\\n\" too); on a mismatch the output is kept as "
+     ".received. in the build's folder, and approving it is a deliberate copy"},
+    {"is",
+     [](const Subject& s, const Json& value, const Words& words) {
+       EXPECT_EQ(s.text, words(value.get<std::string>())) << s.what;
+     },
+     "the whole text"},
+    {"has",
+     [](const Subject& s, const Json& value, const Words& words) {
+       for (const Json& each : value)
+         EXPECT_THAT(s.text, ::testing::HasSubstr(words(each.get<std::string>()))) << s.what;
+     },
+     "[texts], each found in it"},
+    {"lacks",
+     [](const Subject& s, const Json& value, const Words& words) {
+       for (const Json& each : value)
+         EXPECT_THAT(s.text, ::testing::Not(::testing::HasSubstr(words(each.get<std::string>()))))
+             << s.what;
+     },
+     "[texts], none found in it"},
+    {"in_order",
+     [](const Subject& s, const Json& value, const Words& words) {
+       std::size_t from = 0;
+       for (const Json& each : value) {
+         const std::string part = words(each.get<std::string>());
+         const std::size_t at = s.text.find(part, from);
+         ASSERT_NE(at, std::string::npos)
+             << s.what << ": no " << part << " after byte " << from << ":\n"
+             << s.text;
+         from = at + part.size();
+       }
+     },
+     "[texts], each found after the one before"},
+    {"at",
+     [](const Subject& s, const Json& value, const Words& words) {
+       for (const auto& [offset, part] : value.items()) {
+         const std::string bytes = words(part.get<std::string>());
+         EXPECT_EQ(
+             s.text.substr(std::min<std::size_t>(std::stoul(offset), s.text.size()), bytes.size()),
+             bytes)
+             << s.what << " at byte " << offset;
+       }
+     },
+     "{byte offset: text}, each text found at its offset"},
+    {"lines",
+     [](const Subject& s, const Json& value, const Words&) {
+       EXPECT_EQ(s.lines.size(), value.get<std::size_t>()) << s.what << ":\n" << s.text;
+     },
+     "how many lines it has (for a trace, count frames and panels with lines_starting instead, "
+     "so the panel's shape may change)"},
+    {"has_line",
+     [](const Subject& s, const Json& value, const Words& words) {
+       for (const Json& each : value)
+         EXPECT_THAT(s.lines, ::testing::Contains(words(each.get<std::string>()))) << s.what;
+     },
+     "[whole lines], each one of its lines"},
+    {"line_starts",
+     [](const Subject& s, const Json& value, const Words& words) {
+       for (const Json& each : value)
+         EXPECT_THAT(s.lines,
+                     ::testing::Contains(::testing::StartsWith(words(each.get<std::string>()))))
+             << s.what;
+     },
+     "[texts], each the start of one of its lines"},
+    {"last_line",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::string last = s.lines.empty() ? "" : s.lines.back();
+       EXPECT_TRUE(std::regex_match(last, std::regex(value.get<std::string>())))
+           << s.what << ": last line " << last;
+     },
+     "a regular expression its last line matches"},
+    {"each_line",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::regex pattern(value.get<std::string>());
+       for (const std::string& line : s.lines)
+         EXPECT_TRUE(std::regex_match(line, pattern)) << s.what << ": " << line;
+     },
+     "a regular expression every line matches"},
+    {"matches",
+     [](const Subject& s, const Json& value, const Words&) {
+       for (const Json& each : value)
+         EXPECT_TRUE(std::regex_search(s.text, std::regex(each.get<std::string>())))
+             << s.what << " does not match " << each.get<std::string>() << ":\n"
+             << s.text;
+     },
+     "[regular expressions], each found in it"},
+    {"lines_starting",
+     [](const Subject& s, const Json& value, const Words&) {
+       for (const auto& item : value.items()) {
+         const std::string prefix = item.key();
+         EXPECT_EQ(
+             std::count_if(s.lines.begin(), s.lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
+             item.value().get<long>())
+             << s.what << ": lines starting " << prefix;
+       }
+     },
+     "{prefix: how many of its lines start with it}"},
+    {"each_line_json",
+     [](const Subject& s, const Json&, const Words&) {
+       for (const std::string& line : s.lines)
+         EXPECT_TRUE(Json::accept(line)) << s.what << ": " << line;
+     },
+     "true: each line is JSON"},
+    {"json",
+     [](const Subject& s, const Json& value, const Words& words) {
+       const std::optional<Json> document = documentOf(s);
+       if (!document) return;
+       for (const auto& [pointer, wanted] : value.items()) {
+         EXPECT_EQ(lookUp(*document, pointer),
+                   wanted.is_string() ? Json(words(wanted.get<std::string>())) : wanted)
+             << s.what << " at " << pointer;
+       }
+     },
+     "{JSON pointer: value}: it is one JSON document, holding each value there"},
+    {"json_matches",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::optional<Json> document = documentOf(s);
+       if (!document) return;
+       for (const auto& [pointer, wanted] : value.items()) {
+         const Json found = lookUp(*document, pointer);
+         EXPECT_TRUE(found.is_string() && std::regex_match(found.get<std::string>(),
+                                                           std::regex(wanted.get<std::string>())))
+             << s.what << " at " << pointer << ": " << found;
+       }
+     },
+     "{JSON pointer: regular expression}: one JSON document, a string there matching it"},
+    {"json_keys",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::optional<Json> document = documentOf(s);
+       if (!document) return;
+       for (const auto& [pointer, wanted] : value.items()) {
+         std::vector<std::string> keys;
+         for (const auto& item : lookUp(*document, pointer).items()) keys.push_back(item.key());
+         EXPECT_EQ(keys, wanted.get<std::vector<std::string>>()) << s.what << " at " << pointer;
+       }
+     },
+     "{JSON pointer: [keys]}: one JSON document, the object there having those keys, in order"},
+    {"json_lacks",
+     [](const Subject& s, const Json& value, const Words&) {
+       const std::optional<Json> document = documentOf(s);
+       if (!document) return;
+       for (const Json& pointer : value)
+         EXPECT_FALSE(document->contains(Json::json_pointer(pointer.get<std::string>())))
+             << s.what << " has " << pointer;
+     },
+     "[JSON pointers]: one JSON document, with nothing at any of them"},
+};
+
+const CheckKind* checkKind(std::string_view name) {
+  for (const CheckKind& kind : kCheckKinds) {
+    if (kind.name == name) return &kind;
+  }
+  return nullptr;
+}
+
+// Checks what a stream or a written file holds, by each check the case asks.
 void check(const std::string& what, const std::string& bytes, const Json& expected,
            const Words& words) {
-  const std::string text = normalised(bytes);
-  const std::vector<std::string> lines = linesOf(text);
+  Subject subject{what, bytes, normalised(bytes), {}};
+  subject.lines = linesOf(subject.text);
   for (const auto& [key, value] : expected.items()) {
-    if (key == "approved") {
-      const std::string golden = value.get<std::string>();
-      const std::string approved = std::string(QUILLMARK_HOST_TESTS_DIR) + "/goldens/" + golden;
-      std::string received = golden;
-      received.replace(received.find(".approved."), 10, ".received.");
-      received = std::string(QUILLMARK_RECEIVED_DIR) + "/" + received;
-      if (bytes == fileBytes(approved)) {
-        fs::remove(received);
-      } else {
-        std::ofstream(received, std::ios::binary) << bytes;
-        ADD_FAILURE() << what << " differs from " << approved << "\nreceived: " << received
-                      << "\nto approve it: cp '" << received << "' '" << approved << "'";
-      }
-    } else if (key == "is") {
-      EXPECT_EQ(text, words(value.get<std::string>())) << what;
-    } else if (key == "has") {
-      for (const Json& each : value)
-        EXPECT_THAT(text, ::testing::HasSubstr(words(each.get<std::string>()))) << what;
-    } else if (key == "lacks") {
-      for (const Json& each : value)
-        EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(words(each.get<std::string>()))))
-            << what;
-    } else if (key == "in_order") {
-      std::size_t from = 0;
-      for (const Json& each : value) {
-        const std::string part = words(each.get<std::string>());
-        const std::size_t at = text.find(part, from);
-        ASSERT_NE(at, std::string::npos)
-            << what << ": no " << part << " after byte " << from << ":\n"
-            << text;
-        from = at + part.size();
-      }
-    } else if (key == "has_line") {
-      for (const Json& each : value)
-        EXPECT_THAT(lines, ::testing::Contains(words(each.get<std::string>()))) << what;
-    } else if (key == "at") {
-      for (const auto& [offset, part] : value.items()) {
-        const std::string bytes = words(part.get<std::string>());
-        EXPECT_EQ(text.substr(std::min<std::size_t>(std::stoul(offset), text.size()), bytes.size()),
-                  bytes)
-            << what << " at byte " << offset;
-      }
-    } else if (key == "lines") {
-      EXPECT_EQ(lines.size(), value.get<std::size_t>()) << what << ":\n" << text;
-    } else if (key == "last_line") {
-      const std::string last = lines.empty() ? "" : lines.back();
-      EXPECT_TRUE(std::regex_match(last, std::regex(value.get<std::string>())))
-          << what << ": last line " << last;
-    } else if (key == "line_starts") {
-      for (const Json& each : value)
-        EXPECT_THAT(lines,
-                    ::testing::Contains(::testing::StartsWith(words(each.get<std::string>()))))
-            << what;
-    } else if (key == "each_line") {
-      const std::regex pattern(value.get<std::string>());
-      for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, pattern)) << what << ": " << line;
-    } else if (key == "matches") {
-      for (const Json& each : value)
-        EXPECT_TRUE(std::regex_search(text, std::regex(each.get<std::string>())))
-            << what << " does not match " << each.get<std::string>() << ":\n"
-            << text;
-    } else if (key == "lines_starting") {
-      for (const auto& item : value.items()) {
-        const std::string prefix = item.key();
-        EXPECT_EQ(
-            std::count_if(lines.begin(), lines.end(),
-                          [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
-            item.value().get<long>())
-            << what << ": lines starting " << prefix;
-      }
-    } else if (key == "each_line_json") {
-      for (const std::string& line : lines) EXPECT_TRUE(Json::accept(line)) << what << ": " << line;
-    } else if (key.rfind("json", 0) == 0) {
-      ASSERT_TRUE(Json::accept(text)) << what << " is not one JSON document:\n" << text;
-      const Json document = Json::parse(text);
-      for (const auto& [pointer, wanted] : value.items()) {
-        if (key == "json") {
-          const Json found = lookUp(document, pointer);
-          EXPECT_EQ(found, wanted.is_string() ? Json(words(wanted.get<std::string>())) : wanted)
-              << what << " at " << pointer;
-        } else if (key == "json_matches") {
-          const Json found = lookUp(document, pointer);
-          EXPECT_TRUE(found.is_string() && std::regex_match(found.get<std::string>(),
-                                                            std::regex(wanted.get<std::string>())))
-              << what << " at " << pointer << ": " << found;
-        } else if (key == "json_keys") {
-          std::vector<std::string> keys;
-          for (const auto& item : lookUp(document, pointer).items()) keys.push_back(item.key());
-          EXPECT_EQ(keys, wanted.get<std::vector<std::string>>()) << what << " at " << pointer;
-        } else if (key == "json_lacks") {
-          EXPECT_FALSE(document.contains(Json::json_pointer(wanted.get<std::string>())))
-              << what << " has " << wanted;
-        } else {
-          FAIL() << "no check named " << key;
-        }
-      }
+    if (const CheckKind* kind = checkKind(key)) {
+      kind->check(subject, value, words);
     } else {
-      FAIL() << what << ": no check named " << key;
+      ADD_FAILURE() << what << ": no check named " << key;
     }
   }
 }
@@ -380,8 +485,7 @@ bool applies(const Json& program) {
   if (program.contains("shell") || program.contains("run_as")) return false;
 #endif
   // A library to put before the C library exists only where it was built.
-  if (!QUILLMARK_HAS_PRELOAD && program.dump().find("{preload:") != std::string::npos)
-    return false;
+  if (!QUILLMARK_HAS_PRELOAD && program.dump().find("{preload:") != std::string::npos) return false;
   return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false)) &&
          !(kUnderThreadSanitizer && program.value("without_thread_sanitizer", false));
 }
@@ -445,6 +549,37 @@ const bool kRegistered = [] {
   }
   return true;
 }();
+
+// The kinds of check, each with what it checks, printed for whoever writes a
+// case (`host_program_tests --gtest_filter=ProgramCaseChecks.*`); each must
+// say what it checks and be asked for by some case on some platform, so the
+// table holds no kind that nothing tests.
+TEST(ProgramCaseChecks, EachSaysWhatItChecksAndACaseAsksForIt) {
+  std::set<std::string> asked;
+  const auto note = [&](const Json& checks) {
+    for (const auto& item : checks.items()) asked.insert(item.key());
+  };
+  const Json table = Json::parse(fileBytes(QUILLMARK_PROGRAM_CASES), nullptr, true, true);
+  for (const Json& each : table.at("cases")) {
+    for (const char* platform : {"linux", "windows"}) {
+      const Json program = [&] {
+        Json merged = each;
+        if (merged.contains(platform)) merged.merge_patch(Json(each[platform]));
+        return merged;
+      }();
+      note(part(program, "stdout"));
+      note(part(program, "stderr"));
+      for (const auto& written : part(program, "written").items()) {
+        if (written.value().is_object()) note(written.value());
+      }
+    }
+  }
+  for (const CheckKind& kind : kCheckKinds) {
+    std::cout << "  \"" << kind.name << "\"  " << kind.text << "\n";
+    EXPECT_FALSE(kind.text.empty()) << kind.name;
+    EXPECT_TRUE(asked.count(std::string(kind.name))) << "no case asks for " << kind.name;
+  }
+}
 
 }  // namespace
 }  // namespace quillmark::host::test
