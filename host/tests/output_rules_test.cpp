@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -257,8 +256,9 @@ TEST_P(HostRunOutputThroughDescriptor, WritesWhereTheCallerSentIt) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::string trace =
       std::string(through.file).empty() ? run.err : fileBytes(folder.at(through.file));
-  EXPECT_THAT(trace, ::testing::StartsWith("[\"Frame\",0]\n"));
-  EXPECT_EQ(lines(trace).size(), 121u);
+  // The default scene's one frame, as the approved trace has it.
+  EXPECT_EQ(trace, fileBytes(std::string(QUILLMARK_HOST_TESTS_DIR) +
+                             "/goldens/default-scene.trace.approved.jsonl"));
   EXPECT_EQ(fs::is_symlink("/dev/stdout"), wasLink);
 }
 
