@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "pluginsdk/game_wrapper.h"
 
@@ -25,31 +26,11 @@ void showScene(int cars) {
   }
 }
 
-void ConsumingSink::SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                             unsigned char opacity) {
-  benchmark::DoNotOptimize(red);
-  benchmark::DoNotOptimize(green);
-  benchmark::DoNotOptimize(blue);
-  benchmark::DoNotOptimize(opacity);
-}
-
-void ConsumingSink::SetPosition(Vector2 position) { benchmark::DoNotOptimize(position); }
-
-void ConsumingSink::DrawRect(Vector2 topLeft, Vector2 bottomRight) {
-  benchmark::DoNotOptimize(topLeft);
-  benchmark::DoNotOptimize(bottomRight);
-  ++panels_;
-}
-
-void ConsumingSink::DrawString(std::string text, float scaleX, float scaleY, bool shadow,
-                               bool wrap) {
-  benchmark::DoNotOptimize(text.data());
-  benchmark::DoNotOptimize(text.size());
-  benchmark::ClobberMemory();  // the text's bytes count as read
-  benchmark::DoNotOptimize(scaleX);
-  benchmark::DoNotOptimize(scaleY);
-  benchmark::DoNotOptimize(shadow);
-  benchmark::DoNotOptimize(wrap);
+void ConsumingSink::draw(pluginsdk::host::CanvasOp&& op) {
+  panels_ += std::holds_alternative<pluginsdk::host::DrawRect>(op);
+  // The op read whole: the asm takes it in memory and clobbers all memory,
+  // so a text's bytes count as read too.
+  benchmark::DoNotOptimize(std::as_const(op));
 }
 
 LoadedPlugin::LoadedPlugin() {

@@ -25,15 +25,11 @@ inline constexpr char kDefaultName[] = "Ada";
 // still counted).
 void showScene(int cars);
 
-// Hands every argument to benchmark::DoNotOptimize, so no draw call's work
-// can be optimised away, and counts panels by their rectangles.
+// Hands every op to benchmark::DoNotOptimize, so no draw call's work can be
+// optimised away, and counts panels by their rectangles.
 class ConsumingSink final : public pluginsdk::host::CanvasSink {
  public:
-  void SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                unsigned char opacity) override;
-  void SetPosition(Vector2 position) override;
-  void DrawRect(Vector2 topLeft, Vector2 bottomRight) override;
-  void DrawString(std::string text, float scaleX, float scaleY, bool shadow, bool wrap) override;
+  void draw(pluginsdk::host::CanvasOp&& op) override;
 
   std::uint64_t panels() const noexcept { return panels_; }
 

@@ -10,6 +10,10 @@ std::string_view opName(const CanvasOp& op) {
                     op);
 }
 
+}  // namespace quillmark::canvas
+
+namespace pluginsdk::host {
+
 std::ostream& operator<<(std::ostream& out, const SetColor& op) {
   return out << OpTraits<SetColor>::name << "(" << int{op.red} << ", " << int{op.green} << ", "
              << int{op.blue} << ", " << int{op.opacity} << ")";
@@ -35,4 +39,4 @@ std::ostream& operator<<(std::ostream& out, const CanvasOp& op) {
   return out;
 }
 
-}  // namespace quillmark::canvas
+}  // namespace pluginsdk::host

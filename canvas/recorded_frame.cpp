@@ -36,22 +36,6 @@ void FrameRecorder::onCall(pluginsdk::host::Operation operation) {
   if (next_ != nullptr) next_->onCall(operation);
 }
 
-void FrameRecorder::SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                             unsigned char opacity) {
-  add(canvas::SetColor{red, green, blue, opacity});
-}
-
-void FrameRecorder::SetPosition(Vector2 position) {
-  add(canvas::SetPosition{position.X, position.Y});
-}
-
-void FrameRecorder::DrawRect(Vector2 topLeft, Vector2 bottomRight) {
-  add(canvas::DrawRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
-}
-
-void FrameRecorder::DrawString(std::string text, float scaleX, float scaleY, bool shadow,
-                               bool wrap) {
-  add(canvas::DrawString{std::move(text), scaleX, scaleY, shadow, wrap});
-}
+void FrameRecorder::draw(CanvasOp&& op) { add(std::move(op)); }
 
 }  // namespace quillmark::canvas

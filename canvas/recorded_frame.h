@@ -56,11 +56,8 @@ class FrameRecorder final : public pluginsdk::host::CanvasSink,
 
   void onCall(pluginsdk::host::Operation operation) override;
 
-  void SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                unsigned char opacity) override;
-  void SetPosition(Vector2 position) override;
-  void DrawRect(Vector2 topLeft, Vector2 bottomRight) override;
-  void DrawString(std::string text, float scaleX, float scaleY, bool shadow, bool wrap) override;
+  // Keeps the op as the frame's next entry.
+  void draw(CanvasOp&& op) override;
 
  private:
   template <typename Entry>

@@ -91,7 +91,7 @@ TEST_F(AllocationFailureTest, EveryAllocationOfAPassFailsCleanly) {
 TEST(FrameRecorderAllocationFailureTest, ARecordingOutOfMemorySaysSo) {
   canvas::FrameRecorder canvas;
   allocator::arm(1);
-  EXPECT_THROW(canvas.DrawRect({1, 2}, {3, 4}), std::bad_alloc);
+  EXPECT_THROW(canvas.draw(canvas::DrawRect{1, 2, 3, 4}), std::bad_alloc);
   allocator::disarm();
   EXPECT_TRUE(allocator::failed());
   EXPECT_TRUE(canvas.outOfMemory());

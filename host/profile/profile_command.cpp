@@ -33,10 +33,7 @@ using Clock = std::chrono::steady_clock;
 // Takes the plugin's draw calls and keeps nothing: the plugin's work alone.
 class DiscardingSink final : public pluginsdk::host::CanvasSink {
  public:
-  void SetColor(unsigned char, unsigned char, unsigned char, unsigned char) override {}
-  void SetPosition(Vector2) override {}
-  void DrawRect(Vector2, Vector2) override {}
-  void DrawString(std::string, float, float, bool, bool) override {}
+  void draw(pluginsdk::host::CanvasOp&&) override {}
 };
 
 // Each frame's time and what it counted, read as the drawables start and

@@ -195,13 +195,53 @@ constexpr auto kLineStart = [] {
   return start;
 }();
 
-template <class Op>
-char* putLineStart(char* at) {
-  std::memcpy(at, kLineStart<Op>.data(), kLineStart<Op>.size());
-  return at + kLineStart<Op>.size();
-}
-
 }  // namespace
+
+// An op's line: ["Name", then its arguments, ready for the closing "]". One
+// overload per op and no generic one, as the picture's Painter, so an op
+// added to the list and not here fails to compile.
+class TraceWriter::OpLine {
+ public:
+  OpLine(TraceWriter& writer, char* at) : writer_(&writer), at_(at) {}
+
+  char* operator()(const canvas::SetColor& op) {
+    char* at = start(op);
+    at = putInteger(at, int{op.red});
+    *at++ = ',';
+    at = putInteger(at, int{op.green});
+    *at++ = ',';
+    at = putInteger(at, int{op.blue});
+    *at++ = ',';
+    return putInteger(at, int{op.opacity});
+  }
+  char* operator()(const canvas::SetPosition& op) { return putPoint(start(op), op.x, op.y); }
+  char* operator()(const canvas::DrawRect& op) {
+    char* at = putPoint(start(op), op.x1, op.y1);
+    *at++ = ',';
+    return putPoint(at, op.x2, op.y2);
+  }
+  char* operator()(const canvas::DrawString& op) {
+    writer_->done(start(op));
+    writer_->appendText(op.text);
+    char* at = writer_->room(kMostLine);
+    *at++ = ',';
+    at = writer_->putFloat(at, op.scaleX);
+    *at++ = ',';
+    at = writer_->putFloat(at, op.scaleY);
+    at = op.shadow ? put(at, ",true,") : put(at, ",false,");
+    return op.wrap ? put(at, "true") : put(at, "false");
+  }
+
+ private:
+  template <class Op>
+  char* start(const Op&) const {
+    std::memcpy(at_, kLineStart<Op>.data(), kLineStart<Op>.size());
+    return at_ + kLineStart<Op>.size();
+  }
+
+  TraceWriter* writer_;
+  char* at_;  // where the line starts, with room for kMostLine bytes
+};
 
 TraceWriter::TraceWriter(std::ostream& out, std::size_t blockSize)
     : out_(out),
@@ -276,41 +316,7 @@ void TraceWriter::writeFrame(std::uint64_t frameNumber, const canvas::RecordedFr
   for (const canvas::FrameEntry& entry : frame.entries) {
     at = room(kMostLine);
     if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) {
-      // Each op's arguments after its name; the line around them is the same for all.
-      at = std::visit(
-          [this, at](const auto& each) mutable {
-            using Op = std::decay_t<decltype(each)>;
-            at = putLineStart<Op>(at);
-            if constexpr (std::is_same_v<Op, canvas::SetColor>) {
-              at = putInteger(at, int{each.red});
-              *at++ = ',';
-              at = putInteger(at, int{each.green});
-              *at++ = ',';
-              at = putInteger(at, int{each.blue});
-              *at++ = ',';
-              at = putInteger(at, int{each.opacity});
-            } else if constexpr (std::is_same_v<Op, canvas::SetPosition>) {
-              at = putPoint(at, each.x, each.y);
-            } else if constexpr (std::is_same_v<Op, canvas::DrawRect>) {
-              at = putPoint(at, each.x1, each.y1);
-              *at++ = ',';
-              at = putPoint(at, each.x2, each.y2);
-            } else {
-              static_assert(std::is_same_v<Op, canvas::DrawString>);
-              done(at);
-              appendText(each.text);
-              at = room(kMostLine);
-              *at++ = ',';
-              at = putFloat(at, each.scaleX);
-              *at++ = ',';
-              at = putFloat(at, each.scaleY);
-              at = each.shadow ? put(at, ",true,") : put(at, ",false,");
-              at = each.wrap ? put(at, "true") : put(at, "false");
-            }
-            return at;
-          },
-          *op);
-      done(put(at, "]\n"));
+      done(put(std::visit(OpLine(*this, at), *op), "]\n"));
     } else if (withCalls) {
       const auto& call = std::get<canvas::QueryCall>(entry);
       at = put(at, "[\"Call\",\"");

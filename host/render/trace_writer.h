@@ -40,6 +40,9 @@ class TraceWriter {
   void flush();
 
  private:
+  // Writes an op's line, one overload per op (trace_writer.cpp).
+  class OpLine;
+
   // No line but a text's takes more than this, nor a float's text.
   static constexpr std::size_t kMostLine = 128;
   static constexpr std::size_t kMostFloat = 16;

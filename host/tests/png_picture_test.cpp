@@ -188,12 +188,12 @@ TEST(HostPicture, ContactSheetNamesTheFramesItHasNoRoomFor) {
 // out and counted; what comes after it is still drawn.
 TEST(PngPicture, LeavesOutTextItCannotDrawAndDrawsTheRest) {
   canvas::FrameRecorder recorder(canvas::CanvasSize{64, 32});
-  recorder.DrawString("text", 0, 1, false, false);
-  recorder.DrawString("text", std::nanf(""), 1, false, false);
-  recorder.DrawString("text", 1, HUGE_VALF, false, false);
-  recorder.DrawString("text", 1, -0.0f, false, false);
-  recorder.SetColor(255, 255, 255, 255);
-  recorder.DrawRect({0, 0}, {64, 32});
+  recorder.draw(canvas::DrawString{"text", 0, 1, false, false});
+  recorder.draw(canvas::DrawString{"text", std::nanf(""), 1, false, false});
+  recorder.draw(canvas::DrawString{"text", 1, HUGE_VALF, false, false});
+  recorder.draw(canvas::DrawString{"text", 1, -0.0f, false, false});
+  recorder.draw(canvas::SetColor{255, 255, 255, 255});
+  recorder.draw(canvas::DrawRect{0, 0, 64, 32});
   const canvas::RecordedFrame frame = recorder.take();
   std::ostringstream png;
   const PictureSkips skips = renderPng(frame, png);

@@ -1,22 +1,18 @@
 // What a host implements to receive a plugin's draw calls.
 #pragma once
 
-#include <string>
-
-#include "pluginsdk/records.h"
+#include "pluginsdk/host/canvas_ops.h"
 
 namespace pluginsdk::host {
 
-// A CanvasWrapper made around a sink forwards every draw call to it, in order,
-// with the plugin's arguments unchanged.
+// A CanvasWrapper made around a sink hands it every draw call as its op, in
+// order, with the plugin's arguments unchanged. One entry point for every
+// op, so that a sink that records, counts or drops them is one function.
 class CanvasSink {
  public:
-  virtual void SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                        unsigned char opacity) = 0;
-  virtual void SetPosition(Vector2 position) = 0;
-  virtual void DrawRect(Vector2 topLeft, Vector2 bottomRight) = 0;
-  virtual void DrawString(std::string text, float scaleX, float scaleY, bool shadow,
-                          bool wrap) = 0;
+  // The op is the sink's to take from: a recorder keeps the text without
+  // copying it.
+  virtual void draw(CanvasOp&& op) = 0;
 
  protected:
   ~CanvasSink() = default;

@@ -4,31 +4,31 @@
 #include <string_view>
 
 #include "pluginsdk/export.h"
+#include "pluginsdk/host/canvas_ops.h"
 
 namespace pluginsdk::host {
 
 // One list drives the enum, the names and the draw/query split, so adding an
 // operation cannot be half done. X(enumerator, "Class::Operation", isDraw).
-#define PLUGINSDK_OPERATIONS(X)                                              \
-  X(IsInReplay, "GameWrapper::IsInReplay", false)                            \
-  X(GetCamera, "GameWrapper::GetCamera", false)                              \
-  X(GetGameEventAsReplay, "GameWrapper::GetGameEventAsReplay", false)        \
-  X(RegisterDrawable, "GameWrapper::RegisterDrawable", false)                \
-  X(IsNull, "ActorWrapper::IsNull", false)                                   \
-  X(GetViewTarget, "BaseCameraWrapper::GetViewTarget", false)                \
-  X(PriFromHandle, "PriWrapper::PriWrapper", false)                          \
-  X(GetCar, "PriWrapper::GetCar", false)                                     \
-  X(GetCameraSettings, "PriWrapper::GetCameraSettings", false)               \
-  X(GetPlayerName, "PlayerReplicationInfoWrapper::GetPlayerName", false)     \
-  X(ToString, "UnrealStringWrapper::ToString", false)                        \
-  X(GetCars, "GameEventWrapper::GetCars", false)                             \
-  X(Count, "ArrayWrapper::Count", false)                                     \
-  X(Get, "ArrayWrapper::Get", false)                                         \
-  X(GetPRI, "VehicleWrapper::GetPRI", false)                                 \
-  X(SetColor, "CanvasWrapper::SetColor", true)                               \
-  X(SetPosition, "CanvasWrapper::SetPosition", true)                         \
-  X(DrawRect, "CanvasWrapper::DrawRect", true)                               \
-  X(DrawString, "CanvasWrapper::DrawString", true)
+// The draws are the canvas ops (canvas_ops.h), each CanvasWrapper's own.
+#define PLUGINSDK_OPERATIONS(X)                                          \
+  X(IsInReplay, "GameWrapper::IsInReplay", false)                        \
+  X(GetCamera, "GameWrapper::GetCamera", false)                          \
+  X(GetGameEventAsReplay, "GameWrapper::GetGameEventAsReplay", false)    \
+  X(RegisterDrawable, "GameWrapper::RegisterDrawable", false)            \
+  X(IsNull, "ActorWrapper::IsNull", false)                               \
+  X(GetViewTarget, "BaseCameraWrapper::GetViewTarget", false)            \
+  X(PriFromHandle, "PriWrapper::PriWrapper", false)                      \
+  X(GetCar, "PriWrapper::GetCar", false)                                 \
+  X(GetCameraSettings, "PriWrapper::GetCameraSettings", false)           \
+  X(GetPlayerName, "PlayerReplicationInfoWrapper::GetPlayerName", false) \
+  X(ToString, "UnrealStringWrapper::ToString", false)                    \
+  X(GetCars, "GameEventWrapper::GetCars", false)                         \
+  X(Count, "ArrayWrapper::Count", false)                                 \
+  X(Get, "ArrayWrapper::Get", false)                                     \
+  X(GetPRI, "VehicleWrapper::GetPRI", false)                             \
+  PLUGINSDK_CANVAS_OPS(PLUGINSDK_DRAW_OPERATION, X)
+#define PLUGINSDK_DRAW_OPERATION(op, X) X(op, "CanvasWrapper::" #op, true)
 
 enum class Operation {
 #define PLUGINSDK_ENUMERATOR(name, text, isDraw) name,
@@ -59,5 +59,11 @@ constexpr bool isDrawOperation(Operation operation) {
   }
   return false;
 }
+
+// The SDK operation a canvas op is: Operation::SetColor for SetColor and so on.
+#define PLUGINSDK_OPERATION_OF(op) \
+  constexpr Operation operationOf(const op&) noexcept { return Operation::op; }
+PLUGINSDK_CANVAS_OPS(PLUGINSDK_OPERATION_OF)
+#undef PLUGINSDK_OPERATION_OF
 
 }  // namespace pluginsdk::host
