@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 
-#include "canvas/shown_text.h"
 #include "scene/camera_settings.h"
+#include "text/utf8.h"
 
 namespace quillmark::scene {
 

@@ -22,7 +22,7 @@
 #include "pluginsdk/plugin.h"
 #include "pluginsdk/plugin_descriptor.h"
 #include "tests/support/descriptor_bytes.h"
-#include "tests/support/loaded_module.h"
+#include "tests/support/opened_module.h"
 
 namespace quillmark::test {
 namespace {

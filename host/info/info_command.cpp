@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "canvas/shown_text.h"
+#include "host/module/module_loader.h"
 #include "host/output/standard_output.h"
-#include "host/session/module_loader.h"
 #include "pluginsdk/host/descriptor_texts.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 

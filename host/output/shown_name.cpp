@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 

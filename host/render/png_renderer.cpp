@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 

@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/crash/crash_reporter.h"
+#include "host/crash/thrown.h"
+#include "host/input/scene_file.h"
+#include "host/module/module_loader.h"
+#include "host/module/threads.h"
 #include "host/output/output_files.h"
 #include "host/output/pending_files.h"
 #include "host/output/progress_line.h"
@@ -17,13 +22,8 @@
 #include "host/render/contact_sheet.h"
 #include "host/render/png_renderer.h"
 #include "host/render/trace_writer.h"
-#include "host/session/crash_reporter.h"
-#include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
-#include "host/session/scene_file.h"
-#include "host/session/threads.h"
-#include "host/session/thrown.h"
-#include "host/session/wrapper_names.h"
+#include "host/wrapper_names/wrapper_names.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "scene/default_scene.h"
 

@@ -17,7 +17,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/session/threads.h"
+#include "host/module/threads.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/testing/tests/test_plugins.h"
+#include "kit_testing/tests/test_plugins.h"
 
 namespace pluginsdk::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk/testing/tests/test_plugins.h"
+#include "kit_testing/tests/test_plugins.h"
 
 #include <string>
 

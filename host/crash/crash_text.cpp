@@ -1,4 +1,4 @@
-#include "host/session/crash_text.h"
+#include "host/crash/crash_text.h"
 
 #include "host/platform/platform.h"
 

@@ -2,7 +2,7 @@
 // JSON library's own replacing writer would (an independent oracle), and
 // control characters drawn as Control Pictures.
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/session/input_file.h"
+#include "host/input/input_file.h"
 
 #include <cerrno>
 #include <filesystem>

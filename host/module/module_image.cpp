@@ -1,4 +1,4 @@
-#include "host/session/module_image.h"
+#include "host/module/module_image.h"
 
 #include <array>
 #include <bit>

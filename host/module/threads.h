@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "host/session/module_loader.h"
+#include "host/module/module_loader.h"
 
 namespace quillmark::host {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/crash/crash_reporter.h"
 #include "host/platform/platform.h"
-#include "host/session/crash_reporter.h"
 
 namespace quillmark::host {
 

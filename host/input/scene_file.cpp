@@ -1,12 +1,12 @@
-#include "host/session/scene_file.h"
+#include "host/input/scene_file.h"
 
 #include <new>
 #include <string>
 
+#include "host/input/input_file.h"
 #include "host/output/output_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
-#include "host/session/input_file.h"
 #include "scene/scene_reader.h"
 #include "scene/scene_writer.h"
 

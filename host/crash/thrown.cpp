@@ -1,4 +1,4 @@
-#include "host/session/thrown.h"
+#include "host/crash/thrown.h"
 
 #include <cxxabi.h>
 

@@ -1,14 +1,14 @@
-#include "host/session/module_loader.h"
+#include "host/module/module_loader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
+#include "host/crash/crash_reporter.h"
+#include "host/crash/thrown.h"
+#include "host/input/input_file.h"
+#include "host/module/module_image.h"
 #include "host/platform/platform.h"
-#include "host/session/crash_reporter.h"
-#include "host/session/input_file.h"
-#include "host/session/module_image.h"
-#include "host/session/thrown.h"
 #include "pluginsdk/host/descriptor_texts.h"
 #include "pluginsdk/host/world.h"
 

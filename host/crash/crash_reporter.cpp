@@ -1,4 +1,4 @@
-#include "host/session/crash_reporter.h"
+#include "host/crash/crash_reporter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,9 +7,9 @@
 #include <thread>
 #include <utility>
 
+#include "host/crash/crash_text.h"
 #include "host/platform/platform.h"
-#include "host/session/crash_text.h"
-#include "host/session/process_state.h"
+#include "host/process_state/process_state.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::host {

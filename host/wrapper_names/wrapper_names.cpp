@@ -1,9 +1,9 @@
-#include "host/session/wrapper_names.h"
+#include "host/wrapper_names/wrapper_names.h"
 
 #include <string_view>
 
+#include "host/crash/crash_reporter.h"
 #include "host/platform/platform.h"
-#include "host/session/crash_reporter.h"
 #include "pluginsdk/host/operations.h"
 
 namespace quillmark::host {

@@ -66,7 +66,7 @@ void installCrashReporter();
 // noted before comes back; the world notes the phase too, in every wrapper
 // made meanwhile. Loading a module holds the process-wide state the host
 // relies on; the end of every call puts back what the call changed of it
-// (host/session/process_state.h).
+// (host/process_state/process_state.h).
 class ModuleActivity {
  public:
   ModuleActivity(const std::string& module, Phase phase, std::uint64_t frame = 0);

@@ -1,4 +1,4 @@
-#include "host/session/process_state.h"
+#include "host/process_state/process_state.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "tests/support/loaded_module.h"
+#include "tests/support/opened_module.h"
 
 #include <stdexcept>
 #include <utility>
