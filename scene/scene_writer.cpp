@@ -34,7 +34,7 @@ Json setting(float value) {
 }
 
 Json name(const std::string& bytes) {
-  if (canvas::validUtf8(bytes) == bytes) return bytes;
+  if (text::validUtf8(bytes) == bytes) return bytes;
   Json values = Json::array();
   for (char c : bytes) values.push_back(static_cast<unsigned char>(c));
   return values;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace quillmark::canvas {
+namespace quillmark::text {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string drawableText(std::string_view bytes) {
   return text;
 }
 
-}  // namespace quillmark::canvas
+}  // namespace quillmark::text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmark::canvas {
+namespace quillmark::text {
 
 // The first character of `bytes` (which is not empty): how many bytes it
 // takes, and whether it is well-formed UTF-8. An ill-formed start is its
@@ -29,4 +29,4 @@ std::string validUtf8(std::string_view bytes);
 // is invisible or ends the text early.
 std::string drawableText(std::string_view bytes);
 
-}  // namespace quillmark::canvas
+}  // namespace quillmark::text

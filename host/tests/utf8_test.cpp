@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-namespace quillmark::canvas {
+namespace quillmark::text {
 namespace {
 
 using namespace std::string_literals;
@@ -69,4 +69,4 @@ TEST(DrawableText, ControlCharactersBecomeTheirPictures) {
 }
 
 }  // namespace
-}  // namespace quillmark::canvas
+}  // namespace quillmark::text
