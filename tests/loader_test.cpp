@@ -43,7 +43,7 @@ class LoaderTest : public ::testing::Test {
 
   void TearDown() override {
     unload();
-    EXPECT_FALSE(LoadedModule::isLoaded(kModulePath));
+    EXPECT_FALSE(OpenedModule::isLoaded(kModulePath));
     EXPECT_EQ(audit_->leaked(), 0u);
     world.reset();
   }
@@ -97,7 +97,7 @@ class LoaderTest : public ::testing::Test {
   std::vector<std::string> events;
 
  private:
-  std::optional<LoadedModule> module_;
+  std::optional<OpenedModule> module_;
   std::weak_ptr<ManagerWrapper> managerWatch_;
   std::optional<pluginsdk::host::WrapperAudit> audit_;  // from SetUp, before the module loads
 };
@@ -218,7 +218,7 @@ TEST_F(LoaderTest, RepeatedLoadAndUnloadLeavesNothingBehind) {
     // The module is gone, and with it every static it had: the object went
     // (and its game with it) and both module-wide references to the manager
     // were released.
-    ASSERT_FALSE(LoadedModule::isLoaded(kModulePath));
+    ASSERT_FALSE(OpenedModule::isLoaded(kModulePath));
     ASSERT_EQ(events.size(), 2u);
     ASSERT_THAT(events[0], ::testing::StartsWith("game"));
     ASSERT_EQ(events[1], "manager");

@@ -37,7 +37,7 @@ class PluginEntryTest : public ::testing::Test {
 
   void TearDown() override {
     module_.reset();
-    EXPECT_FALSE(LoadedModule::isLoaded(kModulePath));
+    EXPECT_FALSE(OpenedModule::isLoaded(kModulePath));
   }
 
   PluginHandle& handleAt(std::uintptr_t address) {
@@ -50,7 +50,7 @@ class PluginEntryTest : public ::testing::Test {
   void (*deleteMe)() = nullptr;
 
  private:
-  std::optional<LoadedModule> module_;
+  std::optional<OpenedModule> module_;
 };
 
 TEST_F(PluginEntryTest, DescriptorCarriesWhatTheMacroWasGiven) {

@@ -9,15 +9,15 @@ namespace quillmark::test {
 
 namespace platform = host::platform;
 
-LoadedModule::LoadedModule(std::string path) : path_(std::move(path)) {
+OpenedModule::OpenedModule(std::string path) : path_(std::move(path)) {
   std::string error;
   handle_ = platform::openModule(path_, error);
   if (handle_ == nullptr) throw std::runtime_error("cannot load module " + path_ + ": " + error);
 }
 
-LoadedModule::~LoadedModule() { unload(); }
+OpenedModule::~OpenedModule() { unload(); }
 
-void* LoadedModule::symbol(const char* name) const {
+void* OpenedModule::symbol(const char* name) const {
   if (handle_ == nullptr) {
     throw std::runtime_error(std::string("symbol ") + name + " asked of unloaded module " + path_);
   }
@@ -28,12 +28,12 @@ void* LoadedModule::symbol(const char* name) const {
   return address;
 }
 
-void LoadedModule::unload() {
+void OpenedModule::unload() {
   if (handle_ == nullptr) return;
   platform::closeModule(handle_);
   handle_ = nullptr;
 }
 
-bool LoadedModule::isLoaded(const std::string& path) { return platform::isModuleLoaded(path); }
+bool OpenedModule::isLoaded(const std::string& path) { return platform::isModuleLoaded(path); }
 
 }  // namespace quillmark::test

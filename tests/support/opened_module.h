@@ -7,14 +7,14 @@
 
 namespace quillmark::test {
 
-class LoadedModule {
+class OpenedModule {
  public:
   // Loads the module file at `path`; throws std::runtime_error naming the
   // path and the loader's reason when it cannot.
-  explicit LoadedModule(std::string path);
-  ~LoadedModule();
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
+  explicit OpenedModule(std::string path);
+  ~OpenedModule();
+  OpenedModule(const OpenedModule&) = delete;
+  OpenedModule& operator=(const OpenedModule&) = delete;
 
   // The address the module exports under `name`; throws naming the symbol
   // and the module when there is none.
