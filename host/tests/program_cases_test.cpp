@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -91,15 +90,6 @@ std::string normalised(const std::string& bytes) {
     if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') text += bytes[i];
   }
   return text;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // A file's contents as a case gives them: a text, {"json": value}, a list
@@ -380,8 +370,7 @@ bool applies(const Json& program) {
   if (program.contains("shell") || program.contains("run_as")) return false;
 #endif
   // A library to put before the C library exists only where it was built.
-  if (!QUILLMARK_HAS_PRELOAD && program.dump().find("{preload:") != std::string::npos)
-    return false;
+  if (!QUILLMARK_HAS_PRELOAD && program.dump().find("{preload:") != std::string::npos) return false;
   return !(kUnderAddressSanitizer && program.value("without_address_sanitizer", false)) &&
          !(kUnderThreadSanitizer && program.value("without_thread_sanitizer", false));
 }
