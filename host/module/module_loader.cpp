@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/input/input_file.h"
+#include "host/module/module_activity.h"
 #include "host/module/module_image.h"
 #include "host/platform/platform.h"
 #include "pluginsdk/host/descriptor_texts.h"

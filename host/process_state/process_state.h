@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/crash/crash_reporter.h"
+#include "host/phases/phases.h"
 #include "host/platform/platform.h"
 
 namespace quillmark::host {

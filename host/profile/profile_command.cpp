@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/input/scene_file.h"
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/standard_output.h"
+#include "host/phases/phases.h"
 #include "host/platform/platform.h"
 #include "host/profile/allocation_count.h"
 #include "host/profile/frame_statistics.h"

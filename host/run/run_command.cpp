@@ -18,6 +18,7 @@
 #include "host/output/progress_line.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
+#include "host/phases/phases.h"
 #include "host/platform/platform.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/png_renderer.h"

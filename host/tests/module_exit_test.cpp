@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "host/crash/crash_reporter.h"
+#include "host/module/module_activity.h"
 
 namespace quillmark::host {
 namespace {

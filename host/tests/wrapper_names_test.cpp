@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/crash/crash_reporter.h"
+#include "host/phases/phases.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"

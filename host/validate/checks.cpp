@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "canvas/recorded_frame.h"
+#include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"

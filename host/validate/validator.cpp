@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/crash/crash_reporter.h"
+#include "host/crash/module_exit.h"
 #include "host/crash/thrown.h"
 #include "host/module/module_loader.h"
 #include "host/output/output_files.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/crash/crash_reporter.h"
+#include "host/phases/phases.h"
 #include "host/platform/platform.h"
 #include "pluginsdk/host/operations.h"
 
