@@ -12,7 +12,7 @@
 #include <string>
 
 #include "scene/camera_settings.h"
-#include "scene/default_scene.h"
+#include "scene/default_scene_text.h"
 #include "scene/strict_json.h"
 
 namespace quillmark::scene {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 
-#include "canvas/shown_text.h"
 #include "scene/camera_settings.h"
+#include "text/utf8.h"
 
 namespace quillmark::scene {
 
@@ -34,7 +34,7 @@ Json setting(float value) {
 }
 
 Json name(const std::string& bytes) {
-  if (canvas::validUtf8(bytes) == bytes) return bytes;
+  if (text::validUtf8(bytes) == bytes) return bytes;
   Json values = Json::array();
   for (char c : bytes) values.push_back(static_cast<unsigned char>(c));
   return values;

@@ -19,7 +19,7 @@
 #include "pluginsdk/plugin.h"
 #include "pluginsdk/plugin_descriptor.h"
 #include "tests/support/descriptor_bytes.h"
-#include "tests/support/loaded_module.h"
+#include "tests/support/opened_module.h"
 
 namespace quillmark::test {
 namespace {
@@ -54,7 +54,7 @@ class EntryPointTest : public ::testing::TestWithParam<Module> {
 
   void TearDown() override {
     module_.reset();
-    EXPECT_FALSE(LoadedModule::isLoaded(GetParam().path));
+    EXPECT_FALSE(OpenedModule::isLoaded(GetParam().path));
     EXPECT_EQ(audit_->leaked(), 0u);
     world.reset();
   }
@@ -70,7 +70,7 @@ class EntryPointTest : public ::testing::TestWithParam<Module> {
   void (*deleteMe)() = nullptr;
 
  private:
-  std::optional<LoadedModule> module_;
+  std::optional<OpenedModule> module_;
   std::optional<pluginsdk::host::WrapperAudit> audit_;  // from SetUp, before the module loads
 };
 

@@ -21,7 +21,7 @@
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
 #include "pluginsdk/plugin.h"
-#include "tests/support/loaded_module.h"
+#include "tests/support/opened_module.h"
 
 namespace quillmark::test {
 namespace {
@@ -41,7 +41,7 @@ class LoaderTest : public ::testing::Test {
 
   void TearDown() override {
     unload();
-    EXPECT_FALSE(LoadedModule::isLoaded(kModulePath));
+    EXPECT_FALSE(OpenedModule::isLoaded(kModulePath));
     EXPECT_EQ(audit_->leaked(), 0u);
     world.reset();
   }
@@ -92,7 +92,7 @@ class LoaderTest : public ::testing::Test {
   std::vector<std::string> events;
 
  private:
-  std::optional<LoadedModule> module_;
+  std::optional<OpenedModule> module_;
   std::weak_ptr<ManagerWrapper> managerWatch_;
   std::optional<pluginsdk::host::WrapperAudit> audit_;  // from SetUp, before the module loads
 };
@@ -149,7 +149,7 @@ TEST_F(LoaderTest, RepeatedLoadAndUnloadLeavesNothingBehind) {
     // The module is gone, and with it every static it had: the object went
     // (and its game with it) and both module-wide references to the manager
     // were released.
-    ASSERT_FALSE(LoadedModule::isLoaded(kModulePath));
+    ASSERT_FALSE(OpenedModule::isLoaded(kModulePath));
     ASSERT_EQ(events.size(), 2u);
     ASSERT_THAT(events[0], ::testing::StartsWith("game"));
     ASSERT_EQ(events[1], "manager");

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "canvas/shown_text.h"
+#include "host/module/module_loader.h"
 #include "host/output/standard_output.h"
-#include "host/session/module_loader.h"
 #include "pluginsdk/host/descriptor_texts.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 
@@ -21,9 +21,8 @@ int info(const std::string& plugin) {
   descriptor["apiBuild"] = d.apiBuild;
   for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
     const char* text = d.*each.field;
-    descriptor[std::string(each.name)] = text == nullptr
-                                             ? nlohmann::ordered_json()
-                                             : nlohmann::ordered_json(canvas::validUtf8(text));
+    descriptor[std::string(each.name)] =
+        text == nullptr ? nlohmann::ordered_json() : nlohmann::ordered_json(text::validUtf8(text));
   }
   descriptor["typeFlags"] = d.typeFlags;
   out << descriptor.dump() << "\n";

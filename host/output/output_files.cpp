@@ -55,7 +55,7 @@ std::optional<Place> placeOfDescriptor(int descriptor) {
 // by the handlers of the signals that end it, installed the first time one
 // is about to get its name. Until then the host handles none of them: every
 // call into a module is followed by a look at the handlers the host set
-// (host/session/process_state.h), and the fewer there are, the less a frame
+// (host/process_state/process_state.h), and the fewer there are, the less a frame
 // costs.
 void removeNamedTemporariesOnEnding() { beforeEndingSignal(&removePendingFiles); }
 

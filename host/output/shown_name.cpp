@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 
@@ -17,7 +17,7 @@ bool isPlain(std::string_view name) {
   for (std::size_t at = 0; at < name.size();) {
     const auto byte = static_cast<unsigned char>(name[at]);
     if (isControl(byte) || byte == '"' || byte == '\\') return false;
-    const canvas::Utf8Character character = canvas::firstCharacter(name.substr(at));
+    const text::Utf8Character character = text::firstCharacter(name.substr(at));
     if (!character.wellFormed) return false;
     at += character.length;
   }
@@ -37,7 +37,7 @@ std::string shownName(std::string_view name, Quotes quotes) {
   if (quotes == Quotes::WhenNeeded && isPlain(name)) return std::string(name);
   std::string shown = "\"";
   for (std::size_t at = 0; at < name.size();) {
-    const canvas::Utf8Character character = canvas::firstCharacter(name.substr(at));
+    const text::Utf8Character character = text::firstCharacter(name.substr(at));
     if (!character.wellFormed) {
       // Bytes that are not text are shown as bytes, never passed to the
       // terminal raw.

@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/crash/thrown.h"
+#include "host/input/scene_file.h"
+#include "host/module/module_loader.h"
+#include "host/module/threads.h"
 #include "host/output/standard_output.h"
+#include "host/phases/phases.h"
 #include "host/platform/platform.h"
 #include "host/profile/allocation_count.h"
 #include "host/profile/frame_statistics.h"
-#include "host/session/crash_reporter.h"
-#include "host/session/module_loader.h"
 #include "host/session/plugin_session.h"
-#include "host/session/scene_file.h"
-#include "host/session/threads.h"
-#include "host/session/thrown.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/world.h"
 #include "scene/default_scene.h"

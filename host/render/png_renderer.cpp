@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 
@@ -63,7 +63,7 @@ class Painter {
     }
     // Cairo stops at a NUL, and text that is not UTF-8 puts its context in
     // an error state that silently drops everything drawn after it.
-    const std::string text = canvas::drawableText(op.text);
+    const std::string text = text::drawableText(op.text);
     cairo_save(cairo_);
     cairo_translate(cairo_, x_, y_);
     cairo_scale(cairo_, op.scaleX, op.scaleY);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 
@@ -46,7 +46,7 @@ bool needsCare(std::uint64_t word) {
 
 // Writes the start of `bytes` escaped into [out, end), as much as surely
 // fits, and drops what it wrote from `bytes`; returns the end of what it
-// wrote. Shows the bytes as canvas::validUtf8 does, characters whole.
+// wrote. Shows the bytes as text::validUtf8 does, characters whole.
 char* escapeText(std::string_view& bytes, char* out, const char* end) {
   std::size_t at = 0;
   while (at < bytes.size() && static_cast<std::size_t>(end - out) >= kMostPerByte) {
@@ -91,7 +91,7 @@ char* escapeText(std::string_view& bytes, char* out, const char* end) {
       }
       continue;
     }
-    const canvas::Utf8Character character = canvas::firstCharacter(bytes.substr(at));
+    const text::Utf8Character character = text::firstCharacter(bytes.substr(at));
     const std::string_view shown =
         character.wellFormed ? bytes.substr(at, character.length) : kReplacement;
     std::memcpy(out, shown.data(), shown.size());

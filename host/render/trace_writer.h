@@ -16,7 +16,7 @@ namespace quillmark::host {
 // (which JSON lacks) as the strings "Infinity", "-Infinity" and "NaN".
 std::string jsonFloat(float value);
 
-// A JSON string of `bytes`, shown as canvas::validUtf8 shows them.
+// A JSON string of `bytes`, shown as text::validUtf8 shows them.
 std::string jsonText(std::string_view bytes);
 
 // Writes frames into a buffer of its own and hands the stream whole blocks of

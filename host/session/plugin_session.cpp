@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "host/session/crash_reporter.h"
-#include "host/session/thrown.h"
+#include "host/crash/thrown.h"
+#include "host/module/module_activity.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::host {

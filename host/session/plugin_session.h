@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "canvas/recorded_frame.h"
-#include "host/session/module_loader.h"
+#include "host/module/module_loader.h"
 #include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/operations.h"

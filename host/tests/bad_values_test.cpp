@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "canvas/recorded_frame.h"
-#include "host/session/module_loader.h"
+#include "host/module/module_loader.h"
 #include "host/session/plugin_session.h"
 #include "host/tests/support/host_program.h"
 #include "reference/reference_panel.h"

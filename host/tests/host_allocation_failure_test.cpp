@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
-#include "host/session/module_loader.h"
+#include "host/crash/thrown.h"
+#include "host/module/module_loader.h"
 #include "host/session/plugin_session.h"
-#include "host/session/thrown.h"
 #include "host/tests/support/host_program.h"
 #include "tests/support/failing_allocator.h"
 

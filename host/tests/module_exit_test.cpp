@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "host/session/crash_reporter.h"
+#include "host/module/module_activity.h"
 
 namespace quillmark::host {
 namespace {
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 // child's wait status and what it wrote there.
 template <class Body>
 std::pair<int, std::string> inChild(Body body) {
-  const fs::path errors = fs::temp_directory_path() /
-                          ("quillmark-module-exit-" + std::to_string(getpid()) + ".txt");
+  const fs::path errors =
+      fs::temp_directory_path() / ("quillmark-module-exit-" + std::to_string(getpid()) + ".txt");
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {

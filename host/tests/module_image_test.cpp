@@ -2,7 +2,7 @@
 // over headers built here byte by byte: ELF for Linux and PE for Windows,
 // both checked on any platform since they only read bytes.
 
-#include "host/session/module_image.h"
+#include "host/module/module_image.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

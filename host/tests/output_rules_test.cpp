@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
 
 // What a file is to the user: its kind, bytes and permission bits.
 struct Seen {
@@ -151,7 +143,7 @@ TEST_P(HostRunOutputRefused, IsOneLineAndStatusTwoWithEveryFileAsItWas) {
     arguments.push_back(argument);
   const ProgramRun run = runHost(arguments);
   EXPECT_EQ(run.exitStatus, 2) << run.err;
-  ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+  ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
   EXPECT_THAT(run.err, HasSubstr(refused.says)) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(folder.seen(), folder.before());
@@ -303,7 +295,7 @@ TEST_P(HostRunOutputLost, FailsNamingThePathAndTheReasonWithEveryFileAsItWas) {
     arguments.push_back(argument);
   const ProgramRun run = runHostIn(lost.before + "{command}", arguments);
   EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_THAT(lines(run.err),
+  EXPECT_THAT(linesOf(run.err),
               ElementsAre(std::string("quillmark-host: ") + inFolder(folder, {lost.says})[0]))
       << run.err;
   EXPECT_EQ(folder.seen(), folder.before());
@@ -344,7 +336,7 @@ TEST(HostRunOutputs, AFileSystemThatFillsUpLeavesTheTraceAsItWas) {
   // Some 4 KiB a frame: far more than the file system holds.
   const ProgramRun run = runHostIn("{command}", {"run", "--frames", "100", "--trace", trace});
   EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_THAT(lines(run.err),
+  EXPECT_THAT(linesOf(run.err),
               ElementsAre("quillmark-host: " + trace + ": cannot write: No space left on device"));
   EXPECT_EQ(fileBytes(trace), "the user's trace\n");
   EXPECT_EQ(fs::status(trace).permissions() & fs::perms::all,

@@ -2,7 +2,7 @@
 // named, the environment by its names only; what the host relies on is put
 // back after a call and reported once.
 
-#include "host/session/process_state.h"
+#include "host/process_state/process_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/session/scene_file.h"
+#include "host/input/scene_file.h"
 #include "host/validate/scene_generator.h"
 #include "reference/reference_frame.h"
 #include "scene/camera_settings.h"

@@ -17,7 +17,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "canvas/shown_text.h"
+#include "text/utf8.h"
 
 namespace quillmark::host {
 namespace {
@@ -95,7 +95,7 @@ std::string drawStringLine(const std::string& text,
 // The line as the writer wrote it before it escaped text itself: nlohmann's
 // escaping of the text made valid UTF-8.
 std::string expectedDrawStringLine(const std::string& text) {
-  return "[\"Frame\",0]\n[\"DrawString\"," + nlohmann::json(canvas::validUtf8(text)).dump() +
+  return "[\"Frame\",0]\n[\"DrawString\"," + nlohmann::json(text::validUtf8(text)).dump() +
          ",1,1,false,false]\n";
 }
 
@@ -124,7 +124,7 @@ TEST(TraceWriter, ShowsAnyBytesAsValidUtf8Shows) {
     std::string text(random() % 40, ' ');
     for (char& c : text) c = static_cast<char>(pieces[random() % sizeof pieces]);
     ASSERT_EQ(drawStringLine(text), expectedDrawStringLine(text)) << ::testing::PrintToString(text);
-    ASSERT_EQ(jsonText(text), nlohmann::json(canvas::validUtf8(text)).dump())
+    ASSERT_EQ(jsonText(text), nlohmann::json(text::validUtf8(text)).dump())
         << ::testing::PrintToString(text);
   }
 }
@@ -161,7 +161,7 @@ TEST(TraceWriter, TextLongerThanTheBlockArrivesWholeInBlocks) {
     writer.writeFrame(8, frame, false);
     writer.flush();
     const std::string line = "[\"SetPosition\",[1,2]]\n[\"DrawString\"," +
-                             nlohmann::json(canvas::validUtf8(text)).dump() +
+                             nlohmann::json(text::validUtf8(text)).dump() +
                              ",2.5,1,true,false]\n[\"SetColor\",1,2,3,4]\n";
     EXPECT_EQ(buffer.str(), "[\"Frame\",7]\n" + line + "[\"Frame\",8]\n" + line) << block;
     EXPECT_GT(buffer.writes.size(), 2 * text.size() / block) << block;

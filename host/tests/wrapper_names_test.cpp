@@ -1,6 +1,6 @@
 // The wrapper audit's naming: what a failing check or run says of a wrapper
 // held too long or released out of order.
-#include "host/session/wrapper_names.h"
+#include "host/wrapper_names/wrapper_names.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session/crash_reporter.h"
+#include "host/phases/phases.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"

@@ -80,7 +80,7 @@ void checkFaults(const CheckInput& input);
 // same frames both times.
 void checkScenes(const CheckInput& input);
 // A frame, then the take-down: the module leaves the process-wide state
-// (host/session/process_state.h) as it found it; what the host put back
+// (host/process_state/process_state.h) as it found it; what the host put back
 // after a call counts as changed.
 void checkProcessState(const CheckInput& input);
 // For Quillmark only: each generated scene draws exactly the panels the

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "host/crash/crash_text.h"
 #include "host/output/ending_signals.h"
 #include "host/output/standard_output.h"
-#include "host/session/crash_text.h"
 #include "host/validate/child_process.h"
 
 namespace quillmark::host {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "host/session/crash_text.h"
+#include "host/crash/crash_text.h"
 #include "host/validate/child_process.h"
 
 namespace quillmark::host {

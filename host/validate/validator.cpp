@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/crash/module_exit.h"
+#include "host/crash/thrown.h"
+#include "host/module/module_loader.h"
 #include "host/output/output_files.h"
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
 #include "host/platform/platform.h"
 #include "host/render/png_renderer.h"
-#include "host/session/crash_reporter.h"
-#include "host/session/module_loader.h"
-#include "host/session/thrown.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
 #include "host/validate/report.h"

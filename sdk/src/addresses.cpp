@@ -1,4 +1,4 @@
-#include "addresses.h"
+#include "sdk/src/addresses.h"
 
 namespace pluginsdk::detail {
 

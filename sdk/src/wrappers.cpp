@@ -2,9 +2,9 @@
 
 #include "pluginsdk/wrappers.h"
 
-#include "addresses.h"
-#include "next_wrapper.h"
 #include "pluginsdk/host/world.h"
+#include "sdk/src/addresses.h"
+#include "sdk/src/next_wrapper.h"
 
 using pluginsdk::detail::AddressKind;
 using pluginsdk::detail::findCar;

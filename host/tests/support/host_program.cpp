@@ -92,4 +92,11 @@ std::string readNormalised(const std::string& path) {
   return result;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace quillmark::host::test

@@ -50,4 +50,7 @@ std::string fileBytes(const std::string& path);
 // The file's bytes with "\r\n" read as "\n".
 std::string readNormalised(const std::string& path);
 
+// The lines of `text`, without their "\n"; a last line without one counts.
+std::vector<std::string> linesOf(const std::string& text);
+
 }  // namespace quillmark::host::test

@@ -1,0 +1,25 @@
+// The crash reporter: what the host is doing with which module, so that a
+// crash in the module's code is named in one line ("quillmark-host:
+// plugins/x.so crashed in frame 3: signal 11 (Segmentation fault)") before
+// the crash takes its course. The module runs in the host's process, as in
+// the real host, so a crash in it ends the process; the user is still told
+// where. On Windows the crash then ends the process at once with its
+// exception code as the exit status, with no crash dialog and no debugger,
+// which is also what lets `validate` judge a child that crashed.
+#pragma once
+
+namespace quillmark::host {
+
+// Called by the crash reporter, after it has said where, before the crash
+// takes its course; it may only do what a signal handler may. Also called
+// before the process ends when the module calls exit.
+void setCrashCleanup(void (*cleanup)() noexcept);
+
+// Calls the crash cleanup set, if any; what a signal handler may do.
+void runCrashCleanup() noexcept;
+
+// Installs the crash reporter; the first call does, later calls change
+// nothing.
+void installCrashReporter();
+
+}  // namespace quillmark::host
