@@ -40,7 +40,7 @@ bool isFailure(Outcome outcome) { return wordsOf(outcome).failure; }
 
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds,
                        std::string_view token) {
-  CheckResult result{std::string(name), Outcome::Failed, "", "", "", {}, "", 0, false};
+  CheckResult result{.name = std::string(name), .outcome = Outcome::Failed};
   switch (end.how) {
     case ChildEnd::How::NotStarted:
       result.message = end.description;

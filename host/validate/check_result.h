@@ -32,17 +32,19 @@ enum class Outcome {
 const char* outcomeText(Outcome outcome);
 std::optional<Outcome> outcomeNamed(std::string_view text);
 
+// Every field has its default, so a result is built with designated
+// initialisers that name only what it has.
 struct CheckResult {
-  std::string name;  // the check's name, as --check takes it
+  std::string name = {};  // the check's name, as --check takes it
   Outcome outcome = Outcome::Failed;
-  std::string message;    // why it did not pass; empty when it passed
-  std::string reproduce;  // the command line that runs it alone; empty when it passed
+  std::string message = {};    // why it did not pass; empty when it passed
+  std::string reproduce = {};  // the command line that runs it alone; empty when it passed
   // Where a failure was written to be looked at: the failing scene as a
   // scene file `run --scene` reads, and pictures of the expected and the
   // drawn frame (where this build draws pictures). Empty when none.
-  std::string sceneFile;
-  std::vector<std::string> pictures;
-  std::string drawScene;  // the command line that draws sceneFile; empty without one
+  std::string sceneFile = {};
+  std::vector<std::string> pictures = {};
+  std::string drawScene = {};  // the command line that draws sceneFile; empty without one
   // The frame of sceneFile's replay that failed, which drawScene draws up
   // to; 0 when the scene failed in its one frame.
   std::uint64_t frame = 0;

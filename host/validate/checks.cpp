@@ -29,6 +29,68 @@
 
 namespace quillmark::host {
 
+CheckContext::CheckContext(const Check& check, std::string plugin, std::uint64_t seed,
+                           std::filesystem::path failureFolder)
+    : name_(check.name),
+      load_(check.load),
+      plugin_(std::move(plugin)),
+      seed_(seed),
+      failureFolder_(std::move(failureFolder)),
+      // Before the module is loaded, so that its threads are told from the
+      // host's own.
+      threadsBefore_(platform::threadCount()) {
+  if (load_ == Load::Fresh) return;
+  module_ = std::make_unique<LoadedModule>(plugin_, load_ == Load::OnceAnyBuild
+                                                        ? LoadedModule::BuildCheck::Skip
+                                                        : LoadedModule::BuildCheck::Require);
+}
+
+CheckContext::~CheckContext() = default;
+
+LoadedModule& CheckContext::module() {
+  if (module_ == nullptr) {
+    throw std::logic_error("the check " + std::string(name_) +
+                           " opens its own loads of the module (Load::Fresh)");
+  }
+  return *module_;
+}
+
+LoadedModule CheckContext::freshLoad() const {
+  if (module_ != nullptr) {
+    throw std::logic_error("the check " + std::string(name_) +
+                           " has the module opened for it, so a load of its own is not fresh");
+  }
+  return LoadedModule(plugin_);
+}
+
+void CheckContext::requireNoThreadLeft(LoadedModule& module, const std::string& when) const {
+  const std::size_t left = threadsLeftRunning(threadsBefore_);
+  if (left == 0) return;
+  module.leaveOpen();
+  throw CheckFailed(when + ": " + std::to_string(left) +
+                    " thread(s) the module started still run after it was taken down (the "
+                    "module is left loaded rather than closed under them)");
+}
+
+std::string CheckContext::failureStem(std::string_view suffix) const {
+  return std::string(name_) + "-" + std::string(suffix);
+}
+
+void CheckContext::failWithScene(std::string_view suffix, const scene::ReplayScene& shown,
+                                 const canvas::RecordedFrame* expected,
+                                 const canvas::RecordedFrame* drawn, const std::string& message,
+                                 std::uint64_t frame) const {
+  try {
+    FailureFiles files =
+        writeFailureFiles(failureFolder_, failureStem(suffix), shown, expected, drawn);
+    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame);
+  } catch (const CheckFailed&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
+  }
+}
+
 namespace {
 
 constexpr int kCreateDeleteCycles = 300;
@@ -37,31 +99,6 @@ constexpr std::uint64_t kGeneratedScenes = 400;
 constexpr std::uint64_t kGeneratedReplays = 100;
 
 using pluginsdk::host::WrapperAudit;
-
-constexpr std::string_view kEveryModule = "every module";
-
-constexpr Check kChecks[] = {
-    {"descriptor", kEveryModule, "apiBuild, zero padding, texts and entry points of `exports`",
-     &checkDescriptor},
-    {"create-delete", kEveryModule,
-     "create/delete cycles leave no plugin object, wrapper or drawable", &checkCreateDelete},
-    {"load-unload", kEveryModule,
-     "load/unload cycles leave nothing behind, the module itself included", &checkLoadUnload},
-    {"faults", kEveryModule, "a fault at each SDK call reaches the host, leaves nothing behind",
-     &checkFaults},
-    {"scenes", kEveryModule,
-     "generated scenes drawn twice, each from a fresh load: no throw, no wrapper left, same frames",
-     &checkScenes},
-    {"process-state", kEveryModule,
-     "a frame and the take-down leave the process-wide state as they found it", &checkProcessState},
-    {"quillmark-panel", "pluginClass \"Quillmark\" only",
-     "each generated scene draws exactly the panels of Quillmark's reference",
-     &checkQuillmarkPanel},
-    {"replays", kEveryModule,
-     "generated replays frame by frame, twice, each from a fresh load: no throw, no wrapper left, "
-     "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
-     &checkReplays},
-};
 
 bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
 
@@ -91,43 +128,14 @@ std::string difference(const std::vector<canvas::CanvasOp>& expected,
          std::to_string(expected.size());
 }
 
-// Fails with `message`, having written the scene (as FOLDER/STEM.scene.json)
-// and the frames (the expected one when there is one, and the drawn) under
-// the failure folder for a person to look at. `frame`: the frame of a
-// replay that failed, to be drawn up to; 0 for a scene of one frame.
-[[noreturn]] void failWithScene(const CheckInput& input, const std::string& stem,
-                                const scene::ReplayScene& generated,
-                                const canvas::RecordedFrame* expected,
-                                const canvas::RecordedFrame* drawn, const std::string& message,
-                                std::uint64_t frame = 0) {
-  try {
-    FailureFiles files = writeFailureFiles(input.failureFolder, stem, generated, expected, drawn);
-    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame);
-  } catch (const CheckFailed&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
-  }
-}
-
-// The stem of a failing generated scene's files: CHECK-seed-S-scene-N.
-std::string sceneStem(std::string_view check, std::uint64_t seed, std::uint64_t index) {
-  return std::string(check) + "-seed-" + std::to_string(seed) + "-scene-" + std::to_string(index);
+// The failure files' suffix for a generated scene: seed-S-scene-N.
+std::string sceneSuffix(std::uint64_t seed, std::uint64_t index) {
+  return "seed-" + std::to_string(seed) + "-scene-" + std::to_string(index);
 }
 
 // "generated scene N of seed S".
 std::string sceneName(std::uint64_t index, std::uint64_t seed) {
   return "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
-}
-
-// A thread the module left running fails the check, naming the cause.
-void requireNoThreadLeft(LoadedModule& module, std::size_t threadsBefore, const std::string& when) {
-  const std::size_t left = threadsLeftRunning(threadsBefore);
-  if (left == 0) return;
-  module.leaveOpen();
-  throw CheckFailed(when + ": " + std::to_string(left) +
-                    " thread(s) the module started still run after it was taken down (the "
-                    "module is left loaded rather than closed under them)");
 }
 
 // Whether the module says it is Quillmark, whose panels the reference knows.
@@ -152,27 +160,262 @@ std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64
          ", frame " + std::to_string(frame);
 }
 
+// Descriptor fields: interface build, zero padding, texts, entry points.
+void checkDescriptor(CheckContext& context) {
+  const PluginDescriptor& d = context.module().descriptor();
+  require(d.apiBuild == kPluginApiBuild, "apiBuild is " + std::to_string(d.apiBuild) +
+                                             ", this host speaks " +
+                                             std::to_string(kPluginApiBuild));
+  require(d.padding0 == 0 && d.padding1 == 0, "padding fields are not zero");
+  for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
+    const char* text = d.*each.field;
+    require(text != nullptr && text[0] != '\0', std::string(each.name) + " is null or empty");
+  }
+  require(pluginsdk::isVersionText(d.versionText), "versionText " +
+                                                       shownName(d.versionText, Quotes::Always) +
+                                                       " is not major.minor.patch.build");
+  require(d.createEntry != nullptr && d.deleteEntry != nullptr,
+          "createEntry or deleteEntry is null");
+}
+
+// Hundreds of create/delete cycles within one load: no plugin object or
+// wrapper is left after each.
+void checkCreateDelete(CheckContext& context) {
+  LoadedModule& module = context.module();
+  const scene::ReplayScene shown = scene::defaultScene();
+  const WrapperAudit audit;
+  canvas::RecordedFrame first;
+  for (int cycle = 0; cycle < kCreateDeleteCycles; ++cycle) {
+    const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
+    // A failure writes the default scene it came from.
+    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
+                          const std::string& message) {
+      context.failWithScene("cycle-" + std::to_string(cycle + 1), shown, expected, drawn,
+                            when + ": " + message);
+    };
+    canvas::RecordedFrame drawn;
+    {
+      PluginSession session(module, shown.scene);
+      drawn = session.drawFrame();
+      session.end();
+      if (!session.pluginObjectGone()) fail(nullptr, &drawn, "the plugin object is still alive");
+    }
+    context.requireNoThreadLeft(module, when);
+    if (audit.leaked() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
+    if (drawablesLeft()) fail(nullptr, &drawn, "drawables left registered");
+    if (cycle == 0) first = drawn;
+    const std::string changed = difference(first.canvasOps(), drawn.canvasOps());
+    if (!changed.empty())
+      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed);
+  }
+}
+
+// Load/unload cycles of the module file: nothing shares the manager, no
+// wrapper is alive once the module is gone, and the module is gone from the
+// process.
+void checkLoadUnload(CheckContext& context) {
+  const pluginsdk::host::Scene scene = scene::defaultScene().scene;
+  const WrapperAudit audit;
+  for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
+    const std::string when = "after load/unload cycle " + std::to_string(cycle + 1);
+    std::weak_ptr<ManagerWrapper> manager;
+    {
+      LoadedModule module = context.freshLoad();
+      {
+        PluginSession session(module, scene);
+        manager = session.manager();
+        session.drawFrame();
+        session.end();
+      }
+      context.requireNoThreadLeft(module, when);
+      const std::size_t registeredAtUnload = module.unload();
+      require(registeredAtUnload == 0,
+              when + ": " + std::to_string(registeredAtUnload) +
+                  " drawable(s) registered while the module was unloaded, never called");
+    }
+    require(manager.expired(), when + ": the module still shares the manager");
+    require(!drawablesLeft(), when + ": drawables left registered");
+    require(audit.leaked() == 0, when + ": " + wrapperFaultLine(audit));
+    require(!platform::isModuleLoaded(context.plugin()),
+            when +
+                ": the module is still loaded after it was closed: an STB_GNU_UNIQUE symbol "
+                "(built without -fno-gnu-unique), a thread still running, or a reference "
+                "still held");
+  }
+}
+
+// A fault at every SDK call of a full pass in turn reaches the host, leaves
+// no wrapper behind and out of order, and the next pass is complete.
+void checkFaults(CheckContext& context) {
+  LoadedModule& module = context.module();
+  const scene::ReplayScene shown = scene::defaultScene();
+  PluginSession session(module, shown.scene);
+  const canvas::RecordedFrame complete = session.drawFrame();
+  const std::uint64_t calls = session.callsOfLastFrame().size();
+  require(calls > 0, "a pass over the default scene makes no SDK call");
+  const WrapperAudit audit;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    session.failAtCall(n);
+    bool reached = false;
+    std::string other;
+    try {
+      session.drawFrame();
+    } catch (const pluginsdk::host::SdkFault& fault) {
+      reached = fault.callNumber() == n;
+    } catch (const std::exception& error) {
+      other = error.what();
+    }
+    session.failAtCall(0);
+    const auto& made = session.callsOfLastFrame();
+    const std::string at =
+        "fault at call " + std::to_string(n) + " (" +
+        std::string(n <= made.size() ? pluginsdk::host::operationName(made[n - 1]) : "never made") +
+        ")";
+    // A failure writes the default scene it came from.
+    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
+                          const std::string& message) {
+      context.failWithScene("call-" + std::to_string(n), shown, expected, drawn,
+                            at + ": " + message);
+    };
+    if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
+    if (!reached) fail(nullptr, nullptr, "the fault did not reach the host");
+    if (!audit.clean()) fail(nullptr, nullptr, wrapperFaultLine(audit));
+    const canvas::RecordedFrame next = session.drawFrame();
+    const std::string changed = difference(complete.canvasOps(), next.canvasOps());
+    if (!changed.empty()) fail(&complete, &next, "the next pass is not complete: " + changed);
+  }
+  session.end();
+  context.requireNoThreadLeft(module, "after the plugin was taken down");
+}
+
+// Generated scenes from the seed, all drawn in turn twice, each time by a
+// fresh plugin object: nothing thrown, every wrapper released in order, the
+// same frames both times.
+void checkScenes(CheckContext& context) {
+  const std::uint64_t seed = context.seed();
+  // The scenes in turn, twice, each time from a fresh load of the module: a
+  // plugin may draw from what it drew before (an animation), so the frames
+  // are judged against those of the same start, not against the frame before.
+  std::vector<canvas::RecordedFrame> firstRun;
+  for (int run = 0; run < 2; ++run) {
+    LoadedModule module = context.freshLoad();
+    {
+      PluginSession session(module, pluginsdk::host::Scene{});
+      const WrapperAudit audit;
+      for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
+        const scene::ReplayScene generated = generateScene(seed, index);
+        const std::string where = sceneName(index, seed);
+        const std::string suffix = sceneSuffix(seed, index);
+        const canvas::RecordedFrame* expected = run == 0 ? nullptr : &firstRun[index];
+        canvas::RecordedFrame drawn;
+        try {
+          drawn = session.drawScene(generated.scene, generated.carChanges);
+        } catch (...) {
+          context.failWithScene(suffix, generated, expected, &drawn,
+                                where + ": the plugin threw " + describeCurrentException());
+        }
+        if (!audit.clean()) {
+          context.failWithScene(suffix, generated, nullptr, &drawn,
+                                where + ": " + wrapperFaultLine(audit));
+        }
+        if (run == 0) {
+          firstRun.push_back(std::move(drawn));
+          continue;
+        }
+        const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
+        if (!changed.empty()) {
+          context.failWithScene(suffix, generated, expected, &drawn,
+                                where + ": drawn again from a fresh start, it differs: " + changed);
+        }
+      }
+      session.end();
+    }
+    context.requireNoThreadLeft(module, "after the plugin was taken down");
+  }
+}
+
+// A frame, then the take-down: the module leaves the process-wide state
+// (host/process_state/process_state.h) as it found it; what the host put back
+// after a call counts as changed.
+void checkProcessState(CheckContext& context) {
+  // The host's own handlers in place first: they are not the module's doing.
+  installCrashReporter();
+  takeStatePutBack();
+  const ProcessState before = ProcessState::now();
+  std::vector<StateChange> changes;
+  // What the host put back after a call, and what still differs: the first
+  // change of each kind.
+  const auto look = [&](const std::string& when) {
+    std::vector<StateChange> found = takeStatePutBack();
+    for (StateChange& change : stateChanges(before, ProcessState::now(), when))
+      found.push_back(std::move(change));
+    for (StateChange& change : found) {
+      const bool told = std::any_of(changes.begin(), changes.end(), [&](const StateChange& each) {
+        return each.kind == change.kind;
+      });
+      if (!told) changes.push_back(std::move(change));
+    }
+  };
+  {
+    // Loaded only now: what its loading changes is the module's doing too.
+    LoadedModule module = context.freshLoad();
+    PluginSession session(module, scene::defaultScene().scene);
+    session.drawFrame();
+    look("after a frame");
+    session.end();
+  }
+  look("after take-down");
+  if (changes.empty()) return;
+  std::string message = "the module changed ";
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    message += (i > 0 ? ", " : "") + changeText(changes[i]);
+  throw CheckFailed(message);
+}
+
+// For Quillmark only: each generated scene draws exactly the panels the
+// reference frame calls for.
+void checkQuillmarkPanel(CheckContext& context) {
+  const LoadedModule& module = context.module();
+  if (!isQuillmark(module)) {
+    throw CheckNotApplicable("applies to pluginClass \"" + std::string(reference::kPluginClass) +
+                             "\" only");
+  }
+  const std::uint64_t seed = context.seed();
+  PluginSession session(module, pluginsdk::host::Scene{});
+  for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
+    const scene::ReplayScene generated = generateScene(seed, index);
+    const canvas::RecordedFrame expected = referenceFrame(generated.scene, generated.carChanges);
+    const canvas::RecordedFrame drawn = session.drawScene(generated.scene, generated.carChanges);
+    const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
+    if (!changed.empty()) {
+      context.failWithScene(sceneSuffix(seed, index), generated, &expected, &drawn,
+                            sceneName(index, seed) + ": " + changed);
+    }
+  }
+  session.end();
+}
+
 // One generated replay drawn frame by frame, twice, each time from a fresh
 // load of the module; fails at the first frame that is wrong, having written
 // the replay.
-void checkOneReplay(const CheckInput& input, std::size_t threadsBefore, bool quillmark,
-                    std::uint64_t index) {
-  const scene::ReplayScene replay = generateReplay(input.seed, index);
+void checkOneReplay(CheckContext& context, bool quillmark, std::uint64_t index) {
+  const std::uint64_t seed = context.seed();
+  const scene::ReplayScene replay = generateReplay(seed, index);
   // One past the last entry's frame, which holds.
   const std::uint64_t frames = scene::framesOfReplay(replay) + 1;
   const auto& drawables = pluginsdk::host::world().drawables();
   std::vector<canvas::RecordedFrame> firstRun;
   for (int run = 0; run < 2; ++run) {
-    LoadedModule module(input.plugin);
+    LoadedModule module = context.freshLoad();
     PluginSession session(module, pluginsdk::host::Scene{});
     const WrapperAudit audit;
     for (std::uint64_t frame = 1; frame <= frames; ++frame) {
-      const std::string where = replayFrameName(index, input.seed, frame);
-      const std::string stem = "replays-seed-" + std::to_string(input.seed) + "-replay-" +
-                               std::to_string(index) + "-frame-" + std::to_string(frame);
+      const std::string where = replayFrameName(index, seed, frame);
+      const std::string suffix = "seed-" + std::to_string(seed) + "-replay-" +
+                                 std::to_string(index) + "-frame-" + std::to_string(frame);
       const auto fail = [&](const canvas::RecordedFrame* expected,
                             const canvas::RecordedFrame& drawn, const std::string& message) {
-        failWithScene(input, stem, replay, expected, &drawn, where + ": " + message, frame);
+        context.failWithScene(suffix, replay, expected, &drawn, where + ": " + message, frame);
       };
       const scene::SceneAtFrame at = scene::sceneAtFrame(replay, frame);
       const std::size_t drawablesBefore = drawables.size();
@@ -204,9 +447,50 @@ void checkOneReplay(const CheckInput& input, std::size_t threadsBefore, bool qui
       }
     }
     session.end();
-    requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
+    context.requireNoThreadLeft(module, "after the plugin was taken down");
   }
 }
+
+// Generated replays from the seed, each drawn frame by frame twice, each time
+// by a fresh plugin object: nothing thrown, every wrapper released in order
+// and the drawables as they were in every frame, the same frames both times;
+// for Quillmark, every frame exactly the panels the reference calls for in
+// the scene as it stands then.
+void checkReplays(CheckContext& context) {
+  const bool quillmark = isQuillmark(context.freshLoad());
+  for (std::uint64_t index = 0; index < kGeneratedReplays; ++index) {
+    checkOneReplay(context, quillmark, index);
+  }
+}
+
+constexpr std::string_view kEveryModule = "every module";
+
+// The one list of checks: a check is its function and its row here.
+constexpr Check kChecks[] = {
+    {"descriptor", kEveryModule, "apiBuild, zero padding, texts and entry points of `exports`",
+     Load::OnceAnyBuild, &checkDescriptor},
+    {"create-delete", kEveryModule,
+     "create/delete cycles leave no plugin object, wrapper or drawable", Load::Once,
+     &checkCreateDelete},
+    {"load-unload", kEveryModule,
+     "load/unload cycles leave nothing behind, the module itself included", Load::Fresh,
+     &checkLoadUnload},
+    {"faults", kEveryModule, "a fault at each SDK call reaches the host, leaves nothing behind",
+     Load::Once, &checkFaults},
+    {"scenes", kEveryModule,
+     "generated scenes drawn twice, each from a fresh load: no throw, no wrapper left, same frames",
+     Load::Fresh, &checkScenes},
+    {"process-state", kEveryModule,
+     "a frame and the take-down leave the process-wide state as they found it", Load::Fresh,
+     &checkProcessState},
+    {"quillmark-panel", "pluginClass \"Quillmark\" only",
+     "each generated scene draws exactly the panels of Quillmark's reference", Load::Once,
+     &checkQuillmarkPanel},
+    {"replays", kEveryModule,
+     "generated replays frame by frame, twice, each from a fresh load: no throw, no wrapper left, "
+     "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
+     Load::Fresh, &checkReplays},
+};
 
 }  // namespace
 
@@ -228,235 +512,6 @@ const Check* checkNamed(std::string_view name) {
     if (check.name == name) return &check;
   }
   return nullptr;
-}
-
-void checkDescriptor(const CheckInput& input) {
-  const LoadedModule module(input.plugin, LoadedModule::BuildCheck::Skip);
-  const PluginDescriptor& d = module.descriptor();
-  require(d.apiBuild == kPluginApiBuild, "apiBuild is " + std::to_string(d.apiBuild) +
-                                             ", this host speaks " +
-                                             std::to_string(kPluginApiBuild));
-  require(d.padding0 == 0 && d.padding1 == 0, "padding fields are not zero");
-  for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
-    const char* text = d.*each.field;
-    require(text != nullptr && text[0] != '\0', std::string(each.name) + " is null or empty");
-  }
-  require(pluginsdk::isVersionText(d.versionText), "versionText " +
-                                                       shownName(d.versionText, Quotes::Always) +
-                                                       " is not major.minor.patch.build");
-  require(d.createEntry != nullptr && d.deleteEntry != nullptr,
-          "createEntry or deleteEntry is null");
-}
-
-void checkCreateDelete(const CheckInput& input) {
-  const std::size_t threadsBefore = platform::threadCount();
-  LoadedModule module(input.plugin);
-  const scene::ReplayScene shown = scene::defaultScene();
-  const WrapperAudit audit;
-  canvas::RecordedFrame first;
-  for (int cycle = 0; cycle < kCreateDeleteCycles; ++cycle) {
-    const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
-    // A failure writes the default scene it came from.
-    const std::string stem = "create-delete-cycle-" + std::to_string(cycle + 1);
-    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
-                          const std::string& message) {
-      failWithScene(input, stem, shown, expected, drawn, when + ": " + message);
-    };
-    canvas::RecordedFrame drawn;
-    {
-      PluginSession session(module, shown.scene);
-      drawn = session.drawFrame();
-      session.end();
-      if (!session.pluginObjectGone()) fail(nullptr, &drawn, "the plugin object is still alive");
-    }
-    requireNoThreadLeft(module, threadsBefore, when);
-    if (audit.leaked() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
-    if (drawablesLeft()) fail(nullptr, &drawn, "drawables left registered");
-    if (cycle == 0) first = drawn;
-    const std::string changed = difference(first.canvasOps(), drawn.canvasOps());
-    if (!changed.empty())
-      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed);
-  }
-}
-
-void checkLoadUnload(const CheckInput& input) {
-  const pluginsdk::host::Scene scene = scene::defaultScene().scene;
-  const WrapperAudit audit;
-  const std::size_t threadsBefore = platform::threadCount();
-  for (int cycle = 0; cycle < kLoadUnloadCycles; ++cycle) {
-    const std::string when = "after load/unload cycle " + std::to_string(cycle + 1);
-    std::weak_ptr<ManagerWrapper> manager;
-    {
-      LoadedModule module(input.plugin);
-      {
-        PluginSession session(module, scene);
-        manager = session.manager();
-        session.drawFrame();
-        session.end();
-      }
-      requireNoThreadLeft(module, threadsBefore, when);
-      const std::size_t registeredAtUnload = module.unload();
-      require(registeredAtUnload == 0,
-              when + ": " + std::to_string(registeredAtUnload) +
-                  " drawable(s) registered while the module was unloaded, never called");
-    }
-    require(manager.expired(), when + ": the module still shares the manager");
-    require(!drawablesLeft(), when + ": drawables left registered");
-    require(audit.leaked() == 0, when + ": " + wrapperFaultLine(audit));
-    require(!platform::isModuleLoaded(input.plugin),
-            when +
-                ": the module is still loaded after it was closed: an STB_GNU_UNIQUE symbol "
-                "(built without -fno-gnu-unique), a thread still running, or a reference "
-                "still held");
-  }
-}
-
-void checkFaults(const CheckInput& input) {
-  const std::size_t threadsBefore = platform::threadCount();
-  LoadedModule module(input.plugin);
-  const scene::ReplayScene shown = scene::defaultScene();
-  PluginSession session(module, shown.scene);
-  const canvas::RecordedFrame complete = session.drawFrame();
-  const std::uint64_t calls = session.callsOfLastFrame().size();
-  require(calls > 0, "a pass over the default scene makes no SDK call");
-  const WrapperAudit audit;
-  for (std::uint64_t n = 1; n <= calls; ++n) {
-    session.failAtCall(n);
-    bool reached = false;
-    std::string other;
-    try {
-      session.drawFrame();
-    } catch (const pluginsdk::host::SdkFault& fault) {
-      reached = fault.callNumber() == n;
-    } catch (const std::exception& error) {
-      other = error.what();
-    }
-    session.failAtCall(0);
-    const auto& made = session.callsOfLastFrame();
-    const std::string at =
-        "fault at call " + std::to_string(n) + " (" +
-        std::string(n <= made.size() ? pluginsdk::host::operationName(made[n - 1]) : "never made") +
-        ")";
-    // A failure writes the default scene it came from.
-    const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
-                          const std::string& message) {
-      failWithScene(input, "faults-call-" + std::to_string(n), shown, expected, drawn,
-                    at + ": " + message);
-    };
-    if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
-    if (!reached) fail(nullptr, nullptr, "the fault did not reach the host");
-    if (!audit.clean()) fail(nullptr, nullptr, wrapperFaultLine(audit));
-    const canvas::RecordedFrame next = session.drawFrame();
-    const std::string changed = difference(complete.canvasOps(), next.canvasOps());
-    if (!changed.empty()) fail(&complete, &next, "the next pass is not complete: " + changed);
-  }
-  session.end();
-  requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
-}
-
-void checkScenes(const CheckInput& input) {
-  const std::size_t threadsBefore = platform::threadCount();
-  // The scenes in turn, twice, each time from a fresh load of the module: a
-  // plugin may draw from what it drew before (an animation), so the frames
-  // are judged against those of the same start, not against the frame before.
-  std::vector<canvas::RecordedFrame> firstRun;
-  for (int run = 0; run < 2; ++run) {
-    LoadedModule module(input.plugin);
-    {
-      PluginSession session(module, pluginsdk::host::Scene{});
-      const WrapperAudit audit;
-      for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-        const scene::ReplayScene generated = generateScene(input.seed, index);
-        const std::string where = sceneName(index, input.seed);
-        const std::string stem = sceneStem("scenes", input.seed, index);
-        const canvas::RecordedFrame* expected = run == 0 ? nullptr : &firstRun[index];
-        canvas::RecordedFrame drawn;
-        try {
-          drawn = session.drawScene(generated.scene, generated.carChanges);
-        } catch (...) {
-          failWithScene(input, stem, generated, expected, &drawn,
-                        where + ": the plugin threw " + describeCurrentException());
-        }
-        if (!audit.clean()) {
-          failWithScene(input, stem, generated, nullptr, &drawn,
-                        where + ": " + wrapperFaultLine(audit));
-        }
-        if (run == 0) {
-          firstRun.push_back(std::move(drawn));
-          continue;
-        }
-        const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
-        if (!changed.empty()) {
-          failWithScene(input, stem, generated, expected, &drawn,
-                        where + ": drawn again from a fresh start, it differs: " + changed);
-        }
-      }
-      session.end();
-    }
-    requireNoThreadLeft(module, threadsBefore, "after the plugin was taken down");
-  }
-}
-
-void checkReplays(const CheckInput& input) {
-  const std::size_t threadsBefore = platform::threadCount();
-  const bool quillmark = isQuillmark(LoadedModule(input.plugin));
-  for (std::uint64_t index = 0; index < kGeneratedReplays; ++index) {
-    checkOneReplay(input, threadsBefore, quillmark, index);
-  }
-}
-
-void checkProcessState(const CheckInput& input) {
-  // The host's own handlers in place first: they are not the module's doing.
-  installCrashReporter();
-  takeStatePutBack();
-  const ProcessState before = ProcessState::now();
-  std::vector<StateChange> changes;
-  // What the host put back after a call, and what still differs: the first
-  // change of each kind.
-  const auto look = [&](const std::string& when) {
-    std::vector<StateChange> found = takeStatePutBack();
-    for (StateChange& change : stateChanges(before, ProcessState::now(), when))
-      found.push_back(std::move(change));
-    for (StateChange& change : found) {
-      const bool told = std::any_of(changes.begin(), changes.end(), [&](const StateChange& each) {
-        return each.kind == change.kind;
-      });
-      if (!told) changes.push_back(std::move(change));
-    }
-  };
-  {
-    LoadedModule module(input.plugin);
-    PluginSession session(module, scene::defaultScene().scene);
-    session.drawFrame();
-    look("after a frame");
-    session.end();
-  }
-  look("after take-down");
-  if (changes.empty()) return;
-  std::string message = "the module changed ";
-  for (std::size_t i = 0; i < changes.size(); ++i)
-    message += (i > 0 ? ", " : "") + changeText(changes[i]);
-  throw CheckFailed(message);
-}
-
-void checkQuillmarkPanel(const CheckInput& input) {
-  const LoadedModule module(input.plugin);
-  if (!isQuillmark(module)) {
-    throw CheckNotApplicable("applies to pluginClass \"" + std::string(reference::kPluginClass) +
-                             "\" only");
-  }
-  PluginSession session(module, pluginsdk::host::Scene{});
-  for (std::uint64_t index = 0; index < kGeneratedScenes; ++index) {
-    const scene::ReplayScene generated = generateScene(input.seed, index);
-    const canvas::RecordedFrame expected = referenceFrame(generated.scene, generated.carChanges);
-    const canvas::RecordedFrame drawn = session.drawScene(generated.scene, generated.carChanges);
-    const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
-    if (!changed.empty()) {
-      failWithScene(input, sceneStem("quillmark-panel", input.seed, index), generated, &expected,
-                    &drawn, sceneName(index, input.seed) + ": " + changed);
-    }
-  }
-  session.end();
 }
 
 }  // namespace quillmark::host

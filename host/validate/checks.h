@@ -1,25 +1,26 @@
-// The checks `validate` runs, each against a freshly opened module. A check
-// returns normally when it passes, throws CheckNotApplicable when it does
-// not apply to the module, and throws CheckFailed (or anything else) when it
-// does not pass.
+// The checks `validate` runs, and what the runner hands each of them. A check
+// returns normally when it passes, throws CheckNotApplicable when it does not
+// apply to the module, and throws CheckFailed (or anything else) when it does
+// not pass. It never sets up the host itself: the runner opens the module as
+// the check's row says, counts the threads there were before, and names the
+// files a failure writes after the check.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "canvas/recorded_frame.h"
+#include "scene/replay_scene.h"
+
 namespace quillmark::host {
 
-// What a check is given.
-struct CheckInput {
-  std::string plugin;                   // the module file
-  std::uint64_t seed = 1;               // of the generated scenes
-  std::filesystem::path failureFolder;  // where a failing scene and its pictures go
-};
+class LoadedModule;  // host/module/module_loader.h
 
 class CheckFailed : public std::runtime_error {
  public:
@@ -47,11 +48,24 @@ class CheckNotApplicable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the runner opens the module for a check.
+enum class Load {
+  Once,          // before the check, and closes it after: CheckContext::module
+  OnceAnyBuild,  // the same, a descriptor of another interface build too
+  // None: the check opens each load it needs (CheckContext::freshLoad), as a
+  // check does that must see the module's statics start anew, or must see
+  // the process before the module is in it.
+  Fresh,
+};
+
+class CheckContext;
+
 struct Check {
   std::string_view name;       // as --check and --skip take it and reports print it
   std::string_view appliesTo;  // the modules it holds for: "every module", …
   std::string_view summary;    // what it checks, in a line
-  void (*run)(const CheckInput& input);
+  Load load;                   // how the runner opens the module for it
+  void (*run)(CheckContext& context);
 };
 
 // Every check, in the order they run.
@@ -63,34 +77,57 @@ const Check* checkNamed(std::string_view name);
 // modules it applies to, and an indented line saying what it checks.
 std::string checkListText();
 
-// Descriptor fields: interface build, zero padding, texts, entry points.
-void checkDescriptor(const CheckInput& input);
-// Hundreds of create/delete cycles within one load: no plugin object or
-// wrapper is left after each.
-void checkCreateDelete(const CheckInput& input);
-// Load/unload cycles of the module file: nothing shares the manager, no
-// wrapper is alive once the module is gone, and the module is gone from the
-// process.
-void checkLoadUnload(const CheckInput& input);
-// A fault at every SDK call of a full pass in turn reaches the host, leaves
-// no wrapper behind and out of order, and the next pass is complete.
-void checkFaults(const CheckInput& input);
-// Generated scenes from the seed, all drawn in turn twice, each time by a
-// fresh plugin object: nothing thrown, every wrapper released in order, the
-// same frames both times.
-void checkScenes(const CheckInput& input);
-// A frame, then the take-down: the module leaves the process-wide state
-// (host/process_state/process_state.h) as it found it; what the host put back
-// after a call counts as changed.
-void checkProcessState(const CheckInput& input);
-// For Quillmark only: each generated scene draws exactly the panels the
-// reference frame calls for.
-void checkQuillmarkPanel(const CheckInput& input);
-// Generated replays from the seed, each drawn frame by frame twice, each time
-// by a fresh plugin object: nothing thrown, every wrapper released in order
-// and the drawables as they were in every frame, the same frames both times;
-// for Quillmark, every frame exactly the panels the reference calls for in
-// the scene as it stands then.
-void checkReplays(const CheckInput& input);
+// What the runner hands one check: the module, the seed, the threads there
+// were before the module was loaded, and where and under which name a
+// failure's files go. Made just before the check runs (in the process that
+// runs it), gone once it has.
+class CheckContext {
+ public:
+  // Counts the process's threads, then opens `plugin` as `check.load` says;
+  // throws what opening it throws (ModuleRefused, ModuleError).
+  CheckContext(const Check& check, std::string plugin, std::uint64_t seed,
+               std::filesystem::path failureFolder);
+  ~CheckContext();  // closes the module it opened
+  CheckContext(const CheckContext&) = delete;
+  CheckContext& operator=(const CheckContext&) = delete;
+
+  std::uint64_t seed() const noexcept { return seed_; }           // of the generated scenes
+  const std::string& plugin() const noexcept { return plugin_; }  // the module file
+
+  // The module the runner opened; throws std::logic_error for a check whose
+  // load is Load::Fresh.
+  LoadedModule& module();
+  // A load of the module file of the check's own, its statics as new since
+  // nothing else holds the module; throws std::logic_error for a check the
+  // runner opened the module for, as a load then would not be fresh.
+  LoadedModule freshLoad() const;
+
+  // After the plugin was taken down: fails the check, saying `when`, if a
+  // thread the module started (beyond those counted before it was loaded)
+  // still runs, and leaves `module` loaded rather than close it under the
+  // thread.
+  void requireNoThreadLeft(LoadedModule& module, const std::string& when) const;
+
+  // The stem of a failure's files: the check's name, "-" and `suffix`.
+  std::string failureStem(std::string_view suffix) const;
+  // Fails with `message`, having written `shown` and the frames (the
+  // expected one when there is one, and the drawn) under the failure folder
+  // as failureStem(suffix) (failure_files.h) for a person to look at.
+  // `frame`: the frame of a replay that failed, to be drawn up to; 0 for a
+  // scene of one frame.
+  [[noreturn]] void failWithScene(std::string_view suffix, const scene::ReplayScene& shown,
+                                  const canvas::RecordedFrame* expected,
+                                  const canvas::RecordedFrame* drawn, const std::string& message,
+                                  std::uint64_t frame = 0) const;
+
+ private:
+  std::string_view name_;
+  Load load_;
+  std::string plugin_;
+  std::uint64_t seed_;
+  std::filesystem::path failureFolder_;
+  std::size_t threadsBefore_;
+  std::unique_ptr<LoadedModule> module_;  // null for Load::Fresh
+};
 
 }  // namespace quillmark::host

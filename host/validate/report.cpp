@@ -116,10 +116,15 @@ std::optional<CheckResult> checkInReport(std::string_view report) {
   };
   const std::optional<Outcome> outcome = outcomeNamed(field("result"));
   if (!outcome) return std::nullopt;
-  CheckResult said{field("name"),  *outcome, field("message"),   field("reproduce"),
-                   field("scene"), {},       field("drawScene"), 0,
-                   false};
-  said.moduleRefused = check.contains("moduleRefused") && check["moduleRefused"] == true;
+  CheckResult said{
+      .name = field("name"),
+      .outcome = *outcome,
+      .message = field("message"),
+      .reproduce = field("reproduce"),
+      .sceneFile = field("scene"),
+      .drawScene = field("drawScene"),
+      .moduleRefused = check.contains("moduleRefused") && check["moduleRefused"] == true,
+  };
   if (check.contains("frame") && check["frame"].is_number_unsigned()) {
     said.frame = check["frame"].get<std::uint64_t>();
   }

@@ -27,12 +27,16 @@ namespace quillmark::host {
 
 namespace {
 
-// The check's body run here. Exceptions of any kind are failures; a crash
-// ends the process.
+// The check run here, with the module opened for it as its row says and
+// closed again before its result is made. Exceptions of any kind are
+// failures, opening the module's included; a crash ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
-  CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, "", 0, false};
+  CheckResult result{.name = std::string(check.name), .outcome = Outcome::Failed};
   try {
-    check.run({options.plugin, options.seed, options.failureFolder});
+    {
+      CheckContext context(check, options.plugin, options.seed, options.failureFolder);
+      check.run(context);
+    }
     result.outcome = Outcome::Passed;
   } catch (const CheckNotApplicable& reason) {
     result.outcome = Outcome::Skipped;
@@ -191,7 +195,8 @@ int validate(const ValidateOptions& given) {
   std::string token;  // the running check's child's
   setModuleExitEnding([&](const std::string& what) {
     if (running == nullptr) return;
-    const CheckResult failed{std::string(running->name), Outcome::Failed, what, "", "", {}, ""};
+    const CheckResult failed{
+        .name = std::string(running->name), .outcome = Outcome::Failed, .message = what};
     endChildWithReport(childReport(failed, options, token));
     record(failed);
     finish();
