@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 #include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/records.h"

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 #include "canvas/canvas_size.h"
 #include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"

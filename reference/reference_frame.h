@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 #include "pluginsdk/host/scene.h"
 #include "scene/car_list_changes.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 #include "pluginsdk/records.h"
 
 namespace quillmark::reference {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 #include "canvas/recorded_frame.h"
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/operations.h"

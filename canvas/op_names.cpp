@@ -1,4 +1,4 @@
-#include "canvas/canvas_ops.h"
+#include "canvas/op_names.h"
 
 #include <iomanip>
 #include <ostream>

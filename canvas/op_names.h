@@ -26,7 +26,7 @@ std::string_view opName(const CanvasOp& op);
 namespace pluginsdk::host {
 
 // Prints an op as it was called, e.g. DrawString("FOV: 90.000000", 1, 1, true, false).
-// Each op's is written in canvas_ops.cpp.
+// Each op's is written in op_names.cpp.
 #define QUILLMARK_CANVAS_OP_PRINTER(op) std::ostream& operator<<(std::ostream& out, const op& each);
 PLUGINSDK_CANVAS_OPS(QUILLMARK_CANVAS_OP_PRINTER)
 #undef QUILLMARK_CANVAS_OP_PRINTER
