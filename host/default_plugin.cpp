@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

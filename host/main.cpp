@@ -18,7 +18,7 @@
 #include "host/module/threads.h"
 #include "host/new/new_command.h"
 #include "host/output/output_error.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "host/profile/profile_command_line.h"
 #include "host/run/run_command.h"
 #include "host/run/run_command_line.h"

@@ -1,7 +1,7 @@
 // The host's platform layer on the system the tests run on (natively, and
 // under Wine for the Windows build): the same answers from either source.
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "host/crash/crash_text.h"
 #include "host/crash/noted_activity.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

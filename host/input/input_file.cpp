@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

@@ -12,7 +12,7 @@
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

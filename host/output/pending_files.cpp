@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/phases/phases.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::host {
 

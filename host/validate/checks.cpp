@@ -12,7 +12,7 @@
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "host/process_state/process_state.h"
 #include "host/session/plugin_session.h"
 #include "host/validate/failure_files.h"

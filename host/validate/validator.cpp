@@ -17,7 +17,7 @@
 #include "host/output/output_files.h"
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "host/render/png_renderer.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "host/tests/support/program_start.h"
 #include "host/validate/child_process.h"
 
