@@ -13,6 +13,7 @@
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
 #include "host/platform/module.h"
+#include "host/platform/process.h"
 #include "host/process_state/process_state.h"
 #include "host/session/plugin_session.h"
 #include "host/validate/failure_files.h"
