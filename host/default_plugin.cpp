@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/platform/platform.h"
+#include "host/platform/process.h"
 
 namespace quillmark::host {
 

@@ -1,8 +1,6 @@
 // The host's platform layer on the system the tests run on (natively, and
 // under Wine for the Windows build): the same answers from either source.
 
-#include "host/platform/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +9,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "host/platform/descriptors.h"
+#include "host/platform/files.h"
+#include "host/platform/module.h"
+#include "host/platform/process.h"
 
 namespace quillmark::test {
 namespace {

@@ -2,7 +2,8 @@
 
 #include "host/crash/crash_text.h"
 #include "host/crash/noted_activity.h"
-#include "host/platform/platform.h"
+#include "host/platform/crash.h"
+#include "host/platform/descriptors.h"
 
 namespace quillmark::host {
 

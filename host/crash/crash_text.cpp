@@ -1,6 +1,6 @@
 #include "host/crash/crash_text.h"
 
-#include "host/platform/platform.h"
+#include "host/platform/crash.h"
 
 namespace quillmark::host {
 

@@ -6,7 +6,8 @@
 
 #include "host/crash/crash_reporter.h"
 #include "host/crash/noted_activity.h"
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
+#include "host/platform/process.h"
 
 namespace quillmark::host {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
 
 namespace quillmark::host {
 

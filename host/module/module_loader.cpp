@@ -8,7 +8,7 @@
 #include "host/input/input_file.h"
 #include "host/module/module_activity.h"
 #include "host/module/module_image.h"
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "pluginsdk/host/descriptor_texts.h"
 #include "pluginsdk/host/world.h"
 

@@ -1,5 +1,5 @@
 // Opens a plugin module file and finds its descriptor, the way the host's
-// loader does, through the system's loader (host/platform/platform.h).
+// loader does, through the system's loader (host/platform/module.h).
 //
 // A module is code nobody has reviewed, so nothing in it is trusted until it
 // has been checked: the file is a regular file whose headers fit it before
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "pluginsdk/plugin_descriptor.h"
 
 namespace quillmark::host {

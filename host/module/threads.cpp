@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/platform/platform.h"
+#include "host/platform/process.h"
 
 namespace quillmark::host {
 

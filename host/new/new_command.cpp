@@ -14,7 +14,7 @@
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
-#include "host/platform/platform.h"
+#include "host/platform/ending_signals.h"
 
 namespace quillmark::host {
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstddef>
 
-#include "host/platform/platform.h"
+#include "host/platform/ending_signals.h"
 
 namespace quillmark::host {
 

@@ -12,7 +12,8 @@
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
+#include "host/platform/files.h"
 
 namespace quillmark::host {
 

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/platform/platform.h"
+#include "host/platform/files.h"
+#include "host/platform/process.h"
 
 namespace quillmark::host {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
 
 namespace quillmark::host {
 

@@ -7,7 +7,7 @@
 #include <locale>
 
 #include "host/output/descriptor_buffer.h"
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
 
 namespace quillmark::host {
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 
+#include "host/platform/descriptors.h"
+
 namespace quillmark::host {
 
 namespace {

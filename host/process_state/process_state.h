@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "host/phases/phases.h"
-#include "host/platform/platform.h"
+#include "host/platform/files.h"
+#include "host/platform/process_wide_state.h"
 
 namespace quillmark::host {
 

@@ -16,7 +16,7 @@
 #include "host/module/threads.h"
 #include "host/output/standard_output.h"
 #include "host/phases/phases.h"
-#include "host/platform/platform.h"
+#include "host/platform/process.h"
 #include "host/profile/allocation_count.h"
 #include "host/profile/frame_statistics.h"
 #include "host/session/plugin_session.h"

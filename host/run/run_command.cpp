@@ -19,7 +19,7 @@
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"
 #include "host/phases/phases.h"
-#include "host/platform/platform.h"
+#include "host/platform/process.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/png_renderer.h"
 #include "host/render/trace_writer.h"

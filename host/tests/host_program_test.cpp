@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/process.h"
 #include "host/render/png_renderer.h"
-#include "host/validate/child_process.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -70,10 +70,11 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   }
   // After the program's own path, which Windows gives in its own form.
   const std::string drawScene = panel["drawScene"].get<std::string>();
-  std::string command =
-      " run --plugin " + commandLineWord(module) + " --scene " + commandLineWord(scene);
+  std::string command = " run --plugin " + platform::commandLineWord(module) + " --scene " +
+                        platform::commandLineWord(scene);
   if (writesPictures())
-    command += " --png " + commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
+    command +=
+        " --png " + platform::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
 #ifdef _WIN32
   EXPECT_THAT(drawScene, ::testing::EndsWith(command));
 #else

@@ -36,8 +36,4 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds);
 // nothing.
 void endChildWithReport(const ChildTask::Report& report);
 
-// `text` as one word of a command line in this platform's shell, quoted so
-// that the program started reads it back unchanged.
-std::string commandLineWord(const std::string& text);
-
 }  // namespace quillmark::host

@@ -67,18 +67,6 @@ bool readWaiting(int fd, std::string& into) {
 
 }  // namespace
 
-std::string commandLineWord(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 void endChildWithReport(const ChildTask::Report& report) {
   if (childReportPipe < 0) return;
   writeAll(childReportPipe, report.text);

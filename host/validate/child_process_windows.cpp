@@ -57,28 +57,6 @@ HANDLE inheritableStandardError() {
 // The child is a run of this program of its own, which reports as any run.
 void endChildWithReport(const ChildTask::Report&) {}
 
-// As the C runtime splits a command line again: in double quotes, with
-// backslashes doubled only where they come before a quote.
-std::string commandLineWord(const std::string& text) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   ChildEnd end;
   std::string commandLine = task.commandLine;

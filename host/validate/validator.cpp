@@ -17,7 +17,8 @@
 #include "host/output/output_files.h"
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
-#include "host/platform/platform.h"
+#include "host/platform/descriptors.h"
+#include "host/platform/process.h"
 #include "host/render/png_renderer.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
@@ -77,7 +78,7 @@ ChildTask childTask(const Check& check, const ValidateOptions& options, const st
   };
   task.commandLine = checkCommandLine(platform::programPath(), options, check.name) +
                      " --in-process --json --report-token-from-input --artifacts " +
-                     commandLineWord(options.failureFolder);
+                     platform::commandLineWord(options.failureFolder);
   task.input = token + "\n";
   return task;
 }
@@ -91,7 +92,7 @@ std::string programWord(const std::string& path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        kPlainMarks.find(c) != std::string_view::npos ||
                        c == std::filesystem::path::preferred_separator;
-    if (!plain) return commandLineWord(path);
+    if (!plain) return platform::commandLineWord(path);
   }
   return path;
 }
@@ -115,14 +116,14 @@ std::string defaultFailureFolder() {
 // otherwise.
 std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
                                  const std::string& sceneFile, std::uint64_t frame) {
-  std::string line = programWord(program) + " run --plugin " + commandLineWord(plugin) +
-                     " --scene " + commandLineWord(sceneFile);
+  std::string line = programWord(program) + " run --plugin " + platform::commandLineWord(plugin) +
+                     " --scene " + platform::commandLineWord(sceneFile);
   if (frame > 0) line += " --frames " + std::to_string(frame);
   if (writesPictures()) {
     constexpr std::string_view kSceneEnding = ".scene.json";
     std::string picture = sceneFile;
     if (picture.ends_with(kSceneEnding)) picture.resize(picture.size() - kSceneEnding.size());
-    line += " --png " + commandLineWord(picture + ".run.png");
+    line += " --png " + platform::commandLineWord(picture + ".run.png");
   }
   return line;
 }
@@ -131,7 +132,7 @@ std::string drawSceneCommandLine(const std::string& program, const std::string& 
 
 std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
                              std::string_view check) {
-  return programWord(program) + " validate --plugin " + commandLineWord(options.plugin) +
+  return programWord(program) + " validate --plugin " + platform::commandLineWord(options.plugin) +
          " --seed " + std::to_string(options.seed) + " --check " + std::string(check);
 }
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/phases/phases.h"
-#include "host/platform/platform.h"
+#include "host/platform/code_location.h"
 #include "pluginsdk/host/operations.h"
 
 namespace quillmark::host {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 
 namespace quillmark::test {
 

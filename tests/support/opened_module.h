@@ -1,5 +1,5 @@
 // A plugin module loaded through the system's own loader (dlopen,
-// LoadLibrary), by the host's own calls for it (host/platform/platform.h), as
+// LoadLibrary), by the host's own calls for it (host/platform/module.h), as
 // a host loads it, without the host's checks of the module.
 #pragma once
 

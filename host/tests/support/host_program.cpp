@@ -7,9 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/platform/platform.h"
+#include "host/platform/process.h"
 #include "host/tests/support/program_start.h"
-#include "host/validate/child_process.h"
 
 namespace quillmark::host::test {
 
@@ -40,8 +39,9 @@ struct Captures {
 }  // namespace
 
 std::string commandLine(const ProgramStart& start) {
-  std::string line = commandLineWord(start.program);
-  for (const std::string& argument : start.arguments) line += " " + commandLineWord(argument);
+  std::string line = platform::commandLineWord(start.program);
+  for (const std::string& argument : start.arguments)
+    line += " " + platform::commandLineWord(argument);
   return line;
 }
 

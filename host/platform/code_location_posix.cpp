@@ -1,0 +1,120 @@
+// Naming code on a POSIX system (Linux): dladdr, and where elfutils' libdw is
+// built in, the module's full symbol table and its line table.
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "host/platform/code_location.h"
+
+#if defined(QUILLMARK_HAVE_LIBDW)
+#include <dwarf.h>
+#include <elfutils/libdw.h>
+#include <elfutils/libdwfl.h>
+#endif
+
+namespace quillmark::host::platform {
+
+#if defined(QUILLMARK_HAVE_LIBDW)
+namespace {
+
+// The function inlined where the code at `at` is, by the module's debug
+// information: a lambda inlined into std::function's invoker, say, which the
+// symbol table names as the invoker. Its linkage name (`qualified`) where
+// the debug information has one, its plain name otherwise; empty when the
+// code is not inlined.
+std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, bool& qualified) {
+  Dwarf_Addr bias = 0;
+  Dwarf_Die* unit = dwfl_module_addrdie(module, at, &bias);
+  if (unit == nullptr) return "";
+  Dwarf_Die* scopes = nullptr;
+  const int count = dwarf_getscopes(unit, at - bias, &scopes);
+  std::string name;
+  for (int i = 0; i < count; ++i) {
+    const int tag = dwarf_tag(&scopes[i]);
+    if (tag == DW_TAG_subprogram) break;
+    if (tag != DW_TAG_inlined_subroutine) continue;
+    for (const unsigned attribute : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name, DW_AT_name}) {
+      Dwarf_Attribute found;
+      if (dwarf_attr_integrate(&scopes[i], attribute, &found) == nullptr) continue;
+      if (const char* text = dwarf_formstring(&found)) {
+        name = text;
+        qualified = attribute != DW_AT_name;
+        break;
+      }
+    }
+    break;
+  }
+  std::free(scopes);
+  return name;
+}
+
+}  // namespace
+#endif
+
+std::string codeLocation(const void* address) {
+  if (address == nullptr) return "";
+  // A return address follows its call, which may be the function's last
+  // instruction: one byte back is within the call.
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address) - 1;
+  std::string function;
+  std::string inlined;  // the function inlined there, where another is named
+  std::string file;
+  int line = 0;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(at), &info) == 0) return "";
+  if (info.dli_sname != nullptr) function = info.dli_sname;
+#if defined(QUILLMARK_HAVE_LIBDW)
+  // The module's full symbol table and line table, where dladdr sees only
+  // what it exports.
+  char* debugPath = nullptr;
+  const Dwfl_Callbacks callbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
+                                    &debugPath};
+  if (Dwfl* dwfl = dwfl_begin(&callbacks)) {
+    if (dwfl_linux_proc_report(dwfl, getpid()) == 0 &&
+        dwfl_report_end(dwfl, nullptr, nullptr) == 0) {
+      if (Dwfl_Module* module = dwfl_addrmodule(dwfl, at)) {
+        if (const char* name = dwfl_module_addrname(module, at)) function = name;
+        bool qualified = false;
+        inlined = inlinedFunction(module, at, qualified);
+        if (qualified) {
+          function = std::move(inlined);
+          inlined.clear();
+        }
+        if (Dwfl_Line* found = dwfl_module_getsrc(module, at)) {
+          const char* source = dwfl_lineinfo(found, nullptr, &line, nullptr, nullptr, nullptr);
+          if (source != nullptr) file = source;
+        }
+      }
+    }
+    dwfl_end(dwfl);
+  }
+#endif
+  const auto demangle = [](std::string& name) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && readable != nullptr) name = readable;
+    std::free(readable);
+  };
+  demangle(function);
+  if (!inlined.empty()) {
+    // A plain name says little alone: with the function it is inlined in.
+    demangle(inlined);
+    function = function.empty() ? inlined : inlined + " inlined in " + function;
+  }
+  const std::string module = info.dli_fname != nullptr ? info.dli_fname : "?";
+  if (function.empty()) {
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "+0x%zx",
+                  static_cast<std::size_t>(at - reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
+    return module + offset;
+  }
+  if (!file.empty()) return function + " (" + file + ":" + std::to_string(line) + ")";
+  return function + " in " + module;
+}
+
+}  // namespace quillmark::host::platform
