@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/platform/platform.h"
+#include "host/platform/module.h"
 #include "host/module/module_loader.h"
 #include "host/session/plugin_session.h"
 #include "host/tests/support/host_program.h"
