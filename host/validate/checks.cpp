@@ -269,7 +269,7 @@ void checkCreateDelete(const CheckInput& input) {
       if (!session.pluginObjectGone()) fail(nullptr, &drawn, "the plugin object is still alive");
     }
     requireNoThreadLeft(module, threadsBefore, when);
-    if (audit.leaked() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
+    if (audit.leaked() != 0 || audit.misused() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
     if (drawablesLeft()) fail(nullptr, &drawn, "drawables left registered");
     if (cycle == 0) first = drawn;
     const std::string changed = difference(first.canvasOps(), drawn.canvasOps());

@@ -19,9 +19,11 @@
 #include "host/session/crash_reporter.h"
 #include "host/session/module_loader.h"
 #include "host/session/thrown.h"
+#include "host/session/wrapper_names.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
 #include "host/validate/report.h"
+#include "pluginsdk/host/wrapper_audit.h"
 
 namespace quillmark::host {
 
@@ -31,9 +33,18 @@ namespace {
 // ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
   CheckResult result{std::string(check.name), Outcome::Failed, "", "", "", {}, "", 0, false};
+  // A call the game would crash on fails every check that made the plugin
+  // draw, even one that looks at something else: the checks that audit
+  // wrappers name it where it happened, this names it for the rest (the
+  // plugin's function too while its module is still loaded).
+  const pluginsdk::host::WrapperAudit audit;
   try {
     check.run({options.plugin, options.seed, options.failureFolder});
     result.outcome = Outcome::Passed;
+    if (const auto misuse = audit.misuse()) {
+      result.outcome = Outcome::Failed;
+      result.message = misuseSentence(*misuse);
+    }
   } catch (const CheckNotApplicable& reason) {
     result.outcome = Outcome::Skipped;
     result.message = reason.what();

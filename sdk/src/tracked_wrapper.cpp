@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -14,25 +13,15 @@
 #endif
 
 #include "pluginsdk/host/world.h"
+#include "spin_lock.h"
 
 namespace pluginsdk {
 namespace {
 
 // Wrappers may be made and dropped on any thread (a handle to the game
-// wrapper can be released anywhere), so the list has a lock. It is a spin
-// lock rather than a mutex: it is taken for a few stores around every wrapper
-// a plugin obtains, almost never contended, and cheaper to take and release.
-// It never allocates, so tracking cannot fail.
-class SpinLock {
- public:
-  void lock() noexcept {
-    while (held_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  void unlock() noexcept { held_.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag held_ = ATOMIC_FLAG_INIT;
-};
+// wrapper can be released anywhere), so the list has a lock (SpinLock: it is
+// taken for a few stores around every wrapper a plugin obtains).
+using detail::SpinLock;
 
 // Takes the lock only while the process has more than one thread. With one
 // thread nothing else can touch the list, and the lock's atomic instruction is
@@ -97,6 +86,7 @@ TrackedWrapper::TrackedWrapper() noexcept : older_(nullptr), newer_(nullptr) {
   const host::World& game = host::world();
   origin_.phase = game.phase();
   origin_.frame = game.frame();
+  origin_.sceneChanges = game.sceneChanges();
   track();
 }
 
