@@ -56,7 +56,7 @@ class WrapperNames : public ::testing::Test {
   ~WrapperNames() override { world().reset(); }
 
   pluginsdk::host::World& world_ = replayWithTwoCars();
-  const GameWrapper game;
+  const GameWrapper game{};
   const ReplayServerWrapper replay = game.GetGameEventAsReplay();
   const ArrayWrapper<CarWrapper> cars = replay.GetCars();
 };
