@@ -59,6 +59,7 @@ PassResult runPass(Quillmark& plugin, const DrawPassInput& input, std::uint64_t 
   world().setObserver(nullptr);
   if (audit.leaked() != 0) fail("a wrapper outlived the pass");
   if (audit.outOfOrder() != 0) fail("wrappers released out of order");
+  if (audit.misused() != 0) fail("an SDK call the game would crash on");
   result.drawn = canvas.ops();
   return result;
 }

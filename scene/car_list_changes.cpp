@@ -6,11 +6,16 @@ namespace quillmark::scene {
 
 using pluginsdk::host::Operation;
 
-void applyCarListChanges(const CarListChanges& changes, Operation before, std::uint64_t nth,
+bool applyCarListChanges(const CarListChanges& changes, Operation before, std::uint64_t nth,
                          CarList& cars) {
+  bool applied = false;
   for (const CarListChange& change : changes) {
-    if (change.before == before && change.nth == nth) cars = change.cars;
+    if (change.before == before && change.nth == nth) {
+      cars = change.cars;
+      applied = true;
+    }
   }
+  return applied;
 }
 
 void CarListChanger::onCall(Operation operation) {
@@ -22,8 +27,9 @@ void CarListChanger::onCall(Operation operation) {
   } else {
     return;
   }
-  auto& event = pluginsdk::host::world().scene.event;
-  if (event) applyCarListChanges(changes_, operation, nth, event->cars);
+  pluginsdk::host::World& world = pluginsdk::host::world();
+  auto& event = world.scene.event;
+  if (event && applyCarListChanges(changes_, operation, nth, event->cars)) world.noteSceneChange();
 }
 
 }  // namespace quillmark::scene

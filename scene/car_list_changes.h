@@ -25,8 +25,9 @@ struct CarListChange {
 
 using CarListChanges = std::vector<CarListChange>;
 
-// Makes the changes in the world's scene as the plugin's calls arrive. One
-// changer serves one pass; a scene without a replay event is left alone.
+// Makes the changes in the world's scene as the plugin's calls arrive, and
+// tells the world of each (World::noteSceneChange). One changer serves one
+// pass; a scene without a replay event is left alone.
 class CarListChanger final : public pluginsdk::host::CallObserver {
  public:
   explicit CarListChanger(const CarListChanges& changes) : changes_(changes) {}
@@ -38,8 +39,9 @@ class CarListChanger final : public pluginsdk::host::CallObserver {
   std::uint64_t gets_ = 0;
 };
 
-// Applies to `cars` every change due just before the `nth` call of `before`.
-void applyCarListChanges(const CarListChanges& changes, pluginsdk::host::Operation before,
+// Applies to `cars` every change due just before the `nth` call of `before`;
+// whether any was.
+bool applyCarListChanges(const CarListChanges& changes, pluginsdk::host::Operation before,
                          std::uint64_t nth, CarList& cars);
 
 }  // namespace quillmark::scene

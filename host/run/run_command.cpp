@@ -126,6 +126,10 @@ int run(const RunOptions& options) {
   // Named while the module that made them is still loaded, to name its code.
   const std::vector<std::string> wrapperProblems = wrapperFaults(audit);
   const std::string shownModule = module->shownPath();
+  // A misused call crashes the game: the run fails with it, and nothing
+  // drawn after it is worth writing.
+  if (const auto misuse = audit.misuse())
+    throw ModuleFault(shownModule + ": " + misuseSentence(*misuse));
   // A thread the module left running fails the run; the module stays loaded.
   refuseThreadsLeftRunning(*module, threadsBefore);
   // Unloaded before anything is written: whatever its unloading does (a

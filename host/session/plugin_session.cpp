@@ -29,6 +29,9 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
                              canvas::CanvasSize canvas)
     : module_(module), canvas_(canvas), manager_(std::make_shared<ManagerWrapper>()) {
   world().reset();
+  // The host calls the plugin on this thread only: an SDK call from any
+  // other is the plugin's misuse.
+  world().callPluginOnThisThread();
   world().scene = scene;
   manager_->owner = module.path();
   firstDrawable_ = world().drawables().size();

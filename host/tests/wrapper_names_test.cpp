@@ -1,5 +1,5 @@
 // The wrapper audit's naming: what a failing check or run says of a wrapper
-// held too long or released out of order.
+// held too long or released out of order, and of a misused SDK call.
 #include "host/wrapper_names/wrapper_names.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/phases/phases.h"
+#include "pluginsdk/game_wrapper.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/world.h"
 #include "pluginsdk/host/wrapper_audit.h"
@@ -41,8 +42,26 @@ struct InFrame4 {
   return cars.Get(index);
 }
 
-TEST(WrapperNames, NamesTypeCallPhaseAndTheCallersFunctionFileAndLine) {
-  const ArrayWrapper<CarWrapper> cars(1);
+// A replay with two cars, and its car list as a plugin obtains it, made
+// before any test's audit starts (and released after it ends, in order).
+class WrapperNames : public ::testing::Test {
+ protected:
+  static pluginsdk::host::World& replayWithTwoCars() {
+    world().reset();
+    world().scene.inReplay = true;
+    world().scene.event =
+        pluginsdk::host::ReplayEvent{{pluginsdk::host::Car{}, pluginsdk::host::Car{}}};
+    return world();
+  }
+  ~WrapperNames() override { world().reset(); }
+
+  pluginsdk::host::World& world_ = replayWithTwoCars();
+  const GameWrapper game{};
+  const ReplayServerWrapper replay = game.GetGameEventAsReplay();
+  const ArrayWrapper<CarWrapper> cars = replay.GetCars();
+};
+
+TEST_F(WrapperNames, NamesTypeCallPhaseAndTheCallersFunctionFileAndLine) {
   const pluginsdk::host::WrapperAudit audit;
   const CarWrapper kept = carAt(cars, 0);
   const std::vector<std::string> faults = wrapperFaults(audit);
@@ -59,8 +78,7 @@ TEST(WrapperNames, NamesTypeCallPhaseAndTheCallersFunctionFileAndLine) {
               HasSubstr("1 wrapper(s) still alive, the oldest CarWrapper"));
 }
 
-TEST(WrapperNames, ACopyKeptInAVectorIsReleasedOutOfOrder) {
-  const ArrayWrapper<CarWrapper> cars(1);
+TEST_F(WrapperNames, ACopyKeptInAVectorIsReleasedOutOfOrder) {
   const pluginsdk::host::WrapperAudit audit;
   {
     std::vector<CarWrapper> held;
@@ -76,8 +94,7 @@ TEST(WrapperNames, ACopyKeptInAVectorIsReleasedOutOfOrder) {
   EXPECT_EQ(wrapperFaultLine(audit), faults[0]);
 }
 
-TEST(WrapperNames, NamesTheWrapperStillAliveThatWasMadeAfterTheOneReleased) {
-  const ArrayWrapper<CarWrapper> cars(1);
+TEST_F(WrapperNames, NamesTheWrapperStillAliveThatWasMadeAfterTheOneReleased) {
   const pluginsdk::host::WrapperAudit audit;
   {
     auto* first = new CarWrapper(carAt(cars, 0));
@@ -88,8 +105,7 @@ TEST(WrapperNames, NamesTheWrapperStillAliveThatWasMadeAfterTheOneReleased) {
               ElementsAre(HasSubstr(", while PriWrapper from PriWrapper::PriWrapper, called by ")));
 }
 
-TEST(WrapperNames, SaysNothingOfAPluginThatReleasesInReverseOrder) {
-  const ArrayWrapper<CarWrapper> cars(1);
+TEST_F(WrapperNames, SaysNothingOfAPluginThatReleasesInReverseOrder) {
   const pluginsdk::host::WrapperAudit audit;
   {
     const CarWrapper first = carAt(cars, 0);
@@ -99,7 +115,28 @@ TEST(WrapperNames, SaysNothingOfAPluginThatReleasesInReverseOrder) {
   EXPECT_EQ(wrapperFaultLine(audit), "");
 }
 
-TEST(WrapperNames, NamesWhatNoCallOfThePluginsMade) {
+// A misused call comes first, named by the call, the wrapper and the call
+// that made it, the phase, and the plugin's function, file and line.
+TEST_F(WrapperNames, NamesAMisusedCallFirst) {
+  const pluginsdk::host::WrapperAudit audit;
+  const CarWrapper kept = carAt(cars, 2);
+  const std::vector<std::string> faults = wrapperFaults(audit);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_THAT(faults[0], HasSubstr("ArrayWrapper::Get(2) past the end of ArrayWrapper<CarWrapper> "
+                                   "from GameEventWrapper::GetCars of 2 element(s) in frame 4, "
+                                   "called by "));
+  EXPECT_THAT(faults[0], HasSubstr("carAt("));
+#if !defined(__clang__)
+  EXPECT_THAT(faults[0], HasSubstr("wrapper_names_test.cpp:" + std::to_string(carAtLine) + ")"));
+#endif
+  EXPECT_THAT(faults[0], HasSubstr("; ask Count before each Get and stop below it"));
+  EXPECT_THAT(faults[1], HasSubstr("wrapper still alive: CarWrapper from ArrayWrapper::Get"));
+  EXPECT_EQ(wrapperFaultLine(audit), faults[0]);
+  EXPECT_EQ(audit.misused(), 1u);
+  EXPECT_FALSE(audit.clean());
+}
+
+TEST_F(WrapperNames, NamesWhatNoCallOfThePluginsMade) {
   struct Case {
     pluginsdk::WrapperOrigin origin;
     std::string text;

@@ -202,7 +202,7 @@ void checkCreateDelete(CheckContext& context) {
       if (!session.pluginObjectGone()) fail(nullptr, &drawn, "the plugin object is still alive");
     }
     context.requireNoThreadLeft(module, when);
-    if (audit.leaked() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
+    if (audit.leaked() != 0 || audit.misused() != 0) fail(nullptr, &drawn, wrapperFaultLine(audit));
     if (drawablesLeft()) fail(nullptr, &drawn, "drawables left registered");
     if (cycle == 0) first = drawn;
     const std::string changed = difference(first.canvasOps(), drawn.canvasOps());

@@ -23,6 +23,8 @@
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
 #include "host/validate/report.h"
+#include "host/wrapper_names/wrapper_names.h"
+#include "pluginsdk/host/wrapper_audit.h"
 
 namespace quillmark::host {
 
@@ -33,12 +35,21 @@ namespace {
 // failures, opening the module's included; a crash ends the process.
 CheckResult runHere(const Check& check, const ValidateOptions& options) {
   CheckResult result{.name = std::string(check.name), .outcome = Outcome::Failed};
+  // A call the game would crash on fails every check that made the plugin
+  // draw, even one that looks at something else: the checks that audit
+  // wrappers name it where it happened, this names it for the rest (the
+  // plugin's function too while its module is still loaded).
+  const pluginsdk::host::WrapperAudit audit;
   try {
     {
       CheckContext context(check, options.plugin, options.seed, options.failureFolder);
       check.run(context);
     }
     result.outcome = Outcome::Passed;
+    if (const auto misuse = audit.misuse()) {
+      result.outcome = Outcome::Failed;
+      result.message = misuseSentence(*misuse);
+    }
   } catch (const CheckNotApplicable& reason) {
     result.outcome = Outcome::Skipped;
     result.message = reason.what();

@@ -4,6 +4,7 @@
 
 #include "host/phases/phases.h"
 #include "host/platform/code_location.h"
+#include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/operations.h"
 
 namespace quillmark::host {
@@ -13,10 +14,6 @@ namespace {
 #define QUILLMARK_COUNT_PHASE(name, words, numbered) +1
 constexpr int kPhaseCount = 0 QUILLMARK_PHASES(QUILLMARK_COUNT_PHASE);
 #undef QUILLMARK_COUNT_PHASE
-
-#define QUILLMARK_COUNT_OPERATION(name, text, isDraw) +1
-constexpr int kOperationCount = 0 PLUGINSDK_OPERATIONS(QUILLMARK_COUNT_OPERATION);
-#undef QUILLMARK_COUNT_OPERATION
 
 // "X, while Y, made after it, was still alive; release …".
 std::string outOfOrderText(const pluginsdk::host::OutOfOrderRelease& release) {
@@ -34,29 +31,31 @@ std::string outOfOrderLine(const pluginsdk::host::WrapperAudit& audit,
          outOfOrderText(release);
 }
 
+// "frame 3", "onLoad"; "" for none of the host's phases.
+std::string phaseOf(int phase, std::uint64_t frame) {
+  if (phase < 0 || phase >= kPhaseCount) return "";
+  return phaseText(static_cast<Phase>(phase), frame);
+}
+
 }  // namespace
 
 std::string wrapperText(const pluginsdk::WrapperOrigin& origin) {
-  std::string text = origin.type != nullptr ? origin.type : "a wrapper";
-  if (origin.operation >= 0 && origin.operation < kOperationCount) {
-    text += " from ";
-    text +=
-        pluginsdk::host::operationName(static_cast<pluginsdk::host::Operation>(origin.operation));
-  } else if (origin.type != nullptr) {
-    text += " the host made";
-  } else {
-    text += " the plugin made itself";
-  }
-  if (origin.phase >= 0 && origin.phase < kPhaseCount) {
-    text += " in " + phaseText(static_cast<Phase>(origin.phase), origin.frame);
-  }
+  std::string text = pluginsdk::host::wrapperMadeText(origin);
+  const std::string phase = phaseOf(origin.phase, origin.frame);
+  if (!phase.empty()) text += " in " + phase;
   const std::string caller = platform::codeLocation(origin.caller);
   if (!caller.empty()) text += ", called by " + caller;
   return text;
 }
 
+std::string misuseSentence(const pluginsdk::host::Misuse& misuse) {
+  return pluginsdk::host::misuseText(misuse, phaseOf(misuse.phase, misuse.frame),
+                                     platform::codeLocation(misuse.caller));
+}
+
 std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audit) {
   std::vector<std::string> faults;
+  if (const auto misuse = audit.misuse()) faults.push_back(misuseSentence(*misuse));
   for (const pluginsdk::WrapperOrigin& origin : audit.leakedWrappers()) {
     faults.push_back("wrapper still alive: " + wrapperText(origin));
   }
@@ -66,6 +65,7 @@ std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audi
 }
 
 std::string wrapperFaultLine(const pluginsdk::host::WrapperAudit& audit) {
+  if (const auto misuse = audit.misuse()) return misuseSentence(*misuse);
   if (audit.leaked() > 0) {
     const std::vector<pluginsdk::WrapperOrigin> alive = audit.leakedWrappers();
     std::string line = std::to_string(audit.leaked()) + " wrapper(s) still alive";

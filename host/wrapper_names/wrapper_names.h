@@ -1,6 +1,7 @@
-// Wrappers a plugin held too long or released out of order, named for a
-// person: the type, the SDK call that made it, what the host was doing then,
-// and the plugin's code that made the call (platform::codeLocation).
+// Wrappers a plugin held too long or released out of order, and SDK calls it
+// misused, named for a person: the type, the SDK call that made it, what the
+// host was doing then, and the plugin's code that made the call
+// (platform::codeLocation).
 #pragma once
 
 #include <string>
@@ -13,12 +14,18 @@ namespace quillmark::host {
 // "CarWrapper from ArrayWrapper::Get in frame 2, called by FUNCTION (FILE:LINE)".
 std::string wrapperText(const pluginsdk::WrapperOrigin& origin);
 
-// What the audit found since it started, a sentence each: every wrapper
-// still alive, then the latest release out of order. None when it is clean.
+// "BaseCameraWrapper::GetViewTarget on a null CameraWrapper from
+// GameWrapper::GetCamera in frame 0, called by FUNCTION (FILE:LINE); ask …".
+std::string misuseSentence(const pluginsdk::host::Misuse& misuse);
+
+// What the audit found since it started, a sentence each: the first misused
+// call, every wrapper still alive, then the latest release out of order.
+// None when it is clean.
 std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audit);
 
-// The faults in one line, for a check's message: how many wrappers are still
-// alive and the oldest of them, or the latest release out of order.
+// The faults in one line, for a check's message: the first misused call, or
+// how many wrappers are still alive and the oldest of them, or the latest
+// release out of order.
 std::string wrapperFaultLine(const pluginsdk::host::WrapperAudit& audit);
 
 }  // namespace quillmark::host

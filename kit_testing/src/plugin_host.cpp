@@ -1,12 +1,19 @@
 #include "pluginsdk/testing/plugin_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <cxxabi.h>
+#include <dlfcn.h>
+#endif
+
+#include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/sdk_fault.h"
 #include "scene/car_list_changes.h"
 #include "scene/default_scene.h"
@@ -34,14 +41,35 @@ std::string describeCurrentException() {
 }
 
 Audit auditOf(const pluginsdk::host::WrapperAudit& audit) {
-  return {audit.leaked(), audit.outOfOrder()};
+  return {audit.leaked(), audit.outOfOrder(), audit.misused()};
+}
+
+// The plugin's function that `address` returns into, as dladdr names it
+// (what the module exports, demangled); "" where it cannot. The one platform
+// #if of the library: on Windows it names nothing.
+std::string functionAt(const void* address) {
+#if defined(_WIN32)
+  (void)address;
+  return "";
+#else
+  if (address == nullptr) return "";
+  Dl_info info{};
+  // A return address follows its call: one byte back is within the call.
+  const auto at = reinterpret_cast<const char*>(address) - 1;
+  if (dladdr(at, &info) == 0 || info.dli_sname == nullptr) return "";
+  int status = 0;
+  char* readable = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+  std::string name = status == 0 && readable != nullptr ? readable : info.dli_sname;
+  std::free(readable);
+  return name;
+#endif
 }
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Audit& audit) {
   return out << audit.leaked << " wrapper(s) left alive, " << audit.outOfOrder
-             << " released out of order";
+             << " released out of order, " << audit.misused << " call(s) misused";
 }
 
 std::string printed(const CanvasOp& op) {
@@ -92,6 +120,7 @@ PluginHost::PluginHost(std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugi
   hostAlive = true;
   world().reset();
   world().failAtCall(0);
+  world().callPluginOnThisThread();
   session_.emplace(world());
   firstDrawable_ = world().drawables().size();
   manager_->owner = "PluginHost";
@@ -145,6 +174,8 @@ Frame PluginHost::drawFrame(pluginsdk::host::CallObserver* changes) {
   }
   w.setObserver(nullptr);
   frame.audit = auditOf(pass);
+  if (const auto misuse = pass.misuse())
+    frame.misuse = pluginsdk::host::misuseText(*misuse, "", functionAt(misuse->caller));
   frame.ops = recorder.ops();
   for (pluginsdk::host::Operation operation : w.calls())
     frame.calls.emplace_back(pluginsdk::host::operationName(operation));

@@ -15,6 +15,7 @@
 namespace pluginsdk::testing {
 namespace {
 
+using test::AsksCameraUnchecked;
 using test::CarNames;
 using test::KeepsCars;
 using test::ReleasesInOrder;
@@ -132,8 +133,8 @@ TEST(PluginHostTest, ShowsWhatOutlivesThePlugin) {
 
 TEST(PluginHostTest, AnAuditPrintsAsASentence) {
   std::ostringstream out;
-  out << Audit{2, 1};
-  EXPECT_EQ(out.str(), "2 wrapper(s) left alive, 1 released out of order");
+  out << Audit{2, 1, 3};
+  EXPECT_EQ(out.str(), "2 wrapper(s) left alive, 1 released out of order, 3 call(s) misused");
 }
 
 TEST(PluginHostTest, OneHostAtATime) {
@@ -142,6 +143,29 @@ TEST(PluginHostTest, OneHostAtATime) {
   host.end();
   EXPECT_THROW(host.draw(defaultScene()), TestError);
   EXPECT_THROW(PluginHost(nullptr), TestError);
+}
+
+// A call the game would crash on is named in the frame of the pass that
+// made it, in validate's sentence; the same plugin over a scene where the
+// wrapper is live makes none.
+TEST(PluginHostTest, NamesACallOnANullWrapperInTheFrame) {
+  PluginHost host(std::make_shared<AsksCameraUnchecked>());
+  const Frame live = host.draw(defaultScene());
+  EXPECT_FALSE(live.misuse);
+  EXPECT_TRUE(live.audit.clean());
+  const Frame noCamera = host.draw(pluginsdk::host::Scene{});
+  EXPECT_FALSE(noCamera.thrown);
+  EXPECT_EQ(noCamera.audit.misused, 1u);
+  EXPECT_FALSE(noCamera.audit.clean());
+  ASSERT_TRUE(noCamera.misuse);
+  EXPECT_EQ(noCamera.misuse->rfind("BaseCameraWrapper::GetViewTarget on a null CameraWrapper from "
+                                   "GameWrapper::GetCamera",
+                                   0),
+            0u)
+      << *noCamera.misuse;
+  EXPECT_NE(noCamera.misuse->find("; ask IsNull first"), std::string::npos) << *noCamera.misuse;
+  // The next pass over a live camera is clean again.
+  EXPECT_FALSE(host.draw(defaultScene()).misuse);
 }
 
 }  // namespace

@@ -51,4 +51,12 @@ void SwallowsFaults::onLoad() {
   });
 }
 
+void AsksCameraUnchecked::onLoad() {
+  gameHandle->RegisterDrawable([this](CanvasWrapper canvas) {
+    const CameraWrapper camera = gameHandle->GetCamera();
+    canvas.SetPosition({10, 10});
+    canvas.DrawString(std::to_string(camera.GetViewTarget().PriHandle), 1.0f, 1.0f, false, false);
+  });
+}
+
 }  // namespace pluginsdk::testing::test

@@ -35,4 +35,11 @@ class SwallowsFaults final : public BakkesMod::Plugin::BakkesModPlugin {
   void onLoad() override;
 };
 
+// Draws the view target's handle without asking whether there is a camera:
+// a call on a null wrapper where there is none.
+class AsksCameraUnchecked final : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override;
+};
+
 }  // namespace pluginsdk::testing::test

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "pluginsdk/host/world.h"
+#include "sdk/src/spin_lock.h"
 
 // Whether the process has one thread, where the C library says so (glibc
 // from 2.32); elsewhere it is taken to have more, so the lock is always taken.
@@ -24,20 +24,9 @@ namespace pluginsdk {
 namespace {
 
 // Wrappers may be made and dropped on any thread (a handle to the game
-// wrapper can be released anywhere), so the list has a lock. It is a spin
-// lock rather than a mutex: it is taken for a few stores around every wrapper
-// a plugin obtains, almost never contended, and cheaper to take and release.
-// It never allocates, so tracking cannot fail.
-class SpinLock {
- public:
-  void lock() noexcept {
-    while (held_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  void unlock() noexcept { held_.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag held_ = ATOMIC_FLAG_INIT;
-};
+// wrapper can be released anywhere), so the list has a lock (SpinLock: it is
+// taken for a few stores around every wrapper a plugin obtains).
+using detail::SpinLock;
 
 // Takes the lock only while the process has more than one thread. With one
 // thread nothing else can touch the list, and the lock's atomic instruction is
@@ -94,6 +83,7 @@ TrackedWrapper::TrackedWrapper() noexcept : older_(nullptr), newer_(nullptr) {
   const host::World& game = host::world();
   origin_.phase = game.phase();
   origin_.frame = game.frame();
+  origin_.sceneChanges = game.sceneChanges();
   track();
 }
 

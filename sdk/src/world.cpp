@@ -1,11 +1,12 @@
-// The process's one simulated game world: call log, fault injection, drawables,
-// the watched manager.
+// The process's one simulated game world: call log, fault injection, misuse,
+// drawables, the watched manager.
 
 #include "pluginsdk/host/world.h"
 
 #include <utility>
 
 #include "pluginsdk/host/sdk_fault.h"
+#include "sdk/src/spin_lock.h"
 
 namespace pluginsdk::host {
 
@@ -16,6 +17,20 @@ namespace {
 [[gnu::noinline]] World& makeWorld() {
   static World theWorld;
   return theWorld;
+}
+
+// The misuses a host asks about, kept apart from the world's layout: noted
+// from any thread, under a lock, and never allocating.
+struct KeptMisuses {
+  pluginsdk::detail::SpinLock lock;
+  std::uint64_t firstNumber = 0;  // of `first`; 0: none since the world's reset
+  Misuse first;                   // the first since the world's reset
+  Misuse latest;
+};
+
+KeptMisuses& keptMisuses() {
+  static KeptMisuses kept;
+  return kept;
 }
 
 }  // namespace
@@ -36,10 +51,37 @@ void World::record(Operation operation) {
   if (callCount_ == failAt_) throw SdkFault(callCount_);
 }
 
+void World::noteMisuse(Misuse misuse) noexcept {
+  misuse.phase = phase();
+  misuse.frame = frame();
+  KeptMisuses& kept = keptMisuses();
+  kept.lock.lock();
+  const std::uint64_t number = misuses_.load(std::memory_order_relaxed) + 1;
+  if (kept.firstNumber == 0) {
+    kept.firstNumber = number;
+    kept.first = misuse;
+  }
+  kept.latest = misuse;
+  // Counted last, with release: whoever sees the count sees what it counts.
+  misuses_.store(number, std::memory_order_release);
+  kept.lock.unlock();
+}
+
+std::optional<Misuse> World::misuseAfter(std::uint64_t count) const noexcept {
+  KeptMisuses& kept = keptMisuses();
+  kept.lock.lock();
+  std::optional<Misuse> found;
+  if (misuses_.load(std::memory_order_relaxed) > count)
+    found = kept.firstNumber > count ? kept.first : kept.latest;
+  kept.lock.unlock();
+  return found;
+}
+
 void World::draw(CanvasSink& sink) {
   // The host hands the canvas over; no SDK call of the plugin's makes it.
   pluginsdk::detail::nextWrapperFrom("CanvasWrapper", -1, nullptr);
   const CanvasWrapper canvas(sink);
+  lengthCounted_ = 0;  // a pass knows only what it counted itself
   // A frame draws what was registered before it began: a drawable may
   // register another while it runs (which the deque allows without moving
   // the one running), and one that did so on every call would otherwise
@@ -77,6 +119,11 @@ void World::reset() {
   watchedManager_.reset();
   watching_ = false;
   managerOwnersAtRegistrations_.clear();
+  lengthCounted_ = 0;
+  KeptMisuses& kept = keptMisuses();
+  kept.lock.lock();
+  kept.firstNumber = 0;
+  kept.lock.unlock();
 }
 
 SdkFault::SdkFault(std::uint64_t callNumber)

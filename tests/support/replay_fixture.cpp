@@ -41,6 +41,8 @@ void PluginTest::SetUp() {
 
 void PluginTest::TearDown() {
   EXPECT_EQ(audit_->outOfOrder(), 0u) << "wrappers released out of order";
+  const auto misuse = audit_->misuse();
+  EXPECT_FALSE(misuse) << pluginsdk::host::misuseText(*misuse, "", "");
   world.reset();
 }
 

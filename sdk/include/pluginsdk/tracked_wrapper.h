@@ -22,6 +22,7 @@ struct WrapperOrigin {
   std::uint64_t frame = 0;       // of a numbered phase
   std::uint64_t serial = 0;      // wrappers made before it, plus one
   std::uint64_t copyOf = 0;      // the serial of the wrapper it copies; 0 for none
+  std::uint64_t sceneChanges = 0;  // the host's changes of the scene within passes, then
 };
 
 // Every wrapper object is tracked from construction to destruction, so the

@@ -46,15 +46,18 @@ class TestError : public std::runtime_error {
 };
 
 // What the wrappers a plugin obtained show: how many are alive beyond those
-// alive when counting began, and how many releases broke the reverse order
-// in which they were obtained.
+// alive when counting began, how many releases broke the reverse order in
+// which they were obtained, and how many SDK calls it misused (a call the
+// game would crash on: on a null wrapper, past the end of a list, from a
+// thread of its own; see Frame::misuse).
 struct Audit {
   std::size_t leaked = 0;
   std::size_t outOfOrder = 0;
-  bool clean() const noexcept { return leaked == 0 && outOfOrder == 0; }
+  std::uint64_t misused = 0;
+  bool clean() const noexcept { return leaked == 0 && outOfOrder == 0 && misused == 0; }
   bool operator==(const Audit&) const = default;
 };
-// "2 wrapper(s) left alive, 1 released out of order".
+// "2 wrapper(s) left alive, 1 released out of order, 0 call(s) misused".
 std::ostream& operator<<(std::ostream& out, const Audit& audit);
 
 // One frame as the plugin drew it.
@@ -65,6 +68,13 @@ struct Frame {
   // What the pass threw to the host, described by type and message
   // ("pluginsdk::host::SdkFault at SDK call 3"); nothing when it returned.
   std::optional<std::string> thrown;
+  // The first SDK call of the pass the game would crash on, in the sentence
+  // `quillmark-host validate` prints, e.g. "BaseCameraWrapper::GetViewTarget
+  // on a null CameraWrapper from GameWrapper::GetCamera, called by
+  // FUNCTION; ask IsNull first: …"; nothing when there was none. The
+  // function is named as the system's dladdr can (an exported symbol, where
+  // validate reads debug information too), and no frame number is given.
+  std::optional<std::string> misuse;
 
   // Each canvas call printed as it was called, e.g.
   // DrawString("Live cars: 6", 1, 1, true, false).

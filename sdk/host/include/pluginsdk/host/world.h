@@ -1,9 +1,10 @@
 // The simulated game behind the SDK's wrappers, filled in by a host program.
 //
 // Sections: the scene (what the game shows), the call log and fault
-// injection (what the plugin asked), wrapper accounting (what it still
-// holds), drawables (what it registered) and the watched manager (how widely
-// the plugin had shared its manager when it registered).
+// injection (what the plugin asked), misuse (what it asked that the game
+// would crash on), wrapper accounting (what it still holds), drawables (what
+// it registered) and the watched manager (how widely the plugin had shared
+// its manager when it registered).
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "pluginsdk/canvas_wrapper.h"
@@ -19,6 +22,7 @@
 #include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"
 #include "pluginsdk/host/manager.h"
+#include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/scene.h"
 
@@ -50,6 +54,28 @@ class PLUGINSDK_API World {
   void failAtCall(std::uint64_t callNumber) noexcept { failAt_ = callNumber; }
   // Empties the log and restarts the count; injection and observer stay.
   void clearCalls() noexcept;
+
+  // --- Misuse ------------------------------------------------------------
+  // The thread the host calls the plugin on, said by the host from that
+  // thread. From then on an SDK call from any other thread is misuse; until
+  // then calls are taken from any thread.
+  void callPluginOnThisThread() noexcept {
+    pluginThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  // Misused calls since the process started, from any thread.
+  std::uint64_t misuses() const noexcept { return misuses_.load(std::memory_order_acquire); }
+  // The first misuse after the first `count` of them, as far as the world
+  // kept it: the first since reset() when that came later, otherwise the
+  // latest. Nothing when there were no more than `count`.
+  std::optional<Misuse> misuseAfter(std::uint64_t count) const noexcept;
+  // Told by the host each time it changes the scene while a pass runs (a car
+  // list that changes length between two calls). The game never changes
+  // within a pass, so an object gone since a wrapper was made is not the
+  // plugin's misuse. Wrappers note the count when they are made.
+  void noteSceneChange() noexcept { sceneChanges_.fetch_add(1, std::memory_order_relaxed); }
+  std::uint64_t sceneChanges() const noexcept {
+    return sceneChanges_.load(std::memory_order_relaxed);
+  }
 
   // --- Wrapper accounting -------------------------------------------------
   std::size_t liveWrappers() const noexcept;
@@ -103,21 +129,43 @@ class PLUGINSDK_API World {
   bool noteRegistration();
 
   // Back to an empty scene, log and drawables, with no manager watched;
-  // accounting is not reset, as wrappers still alive stay counted.
+  // accounting is not reset, as wrappers still alive stay counted, nor is the
+  // count of misuses (nor the plugin's thread).
   void reset();
 
-  // Used by the wrappers themselves: count, log and observe one call, and
-  // throw if this is the call to fail. Inline, as every SDK call makes it:
-  // a call that is neither logged, observed nor failed only counts.
-  void enter(Operation operation) {
+  // Used by the wrappers themselves: count, log and observe one call on `on`,
+  // made from the plugin's code at `caller`, and throw if this is the call
+  // to fail. Inline, as every SDK call makes it: a call from the plugin's
+  // thread that is neither logged, observed nor failed only counts. A call
+  // from another thread is misuse, named here; it is not counted, and the
+  // caller must answer it without looking at the world (false).
+  bool enter(Operation operation, const TrackedWrapper& on, const void* caller) {
+    const std::thread::id plugin = pluginThread_.load(std::memory_order_relaxed);
+    if (plugin != std::thread::id() && plugin != std::this_thread::get_id()) {
+      noteMisuse({MisuseKind::WrongThread, operation, on.origin(), caller});
+      return false;
+    }
     ++callCount_;
     if (logging_ || observer_ != nullptr || callCount_ == failAt_) record(operation);
+    return true;
   }
+  // Used by the wrappers: notes a misused call (its phase and frame are the
+  // world's now). Allocates nothing, from any thread.
+  void noteMisuse(Misuse misuse) noexcept;
+  // Used by ArrayWrapper: the length the plugin was last told by Count in
+  // this pass (0 before any), which a Get may still reach when the host has
+  // shortened the list since.
+  std::int32_t lengthCounted() const noexcept { return lengthCounted_; }
+  void noteLengthCounted(std::int32_t length) noexcept { lengthCounted_ = length; }
 
  private:
   // The rest of enter: logs, observes, then throws if this is the call to fail.
   void record(Operation operation);
 
+  std::atomic<std::thread::id> pluginThread_{};
+  std::atomic<std::uint64_t> misuses_{0};
+  std::atomic<std::uint64_t> sceneChanges_{0};
+  std::int32_t lengthCounted_ = 0;
   std::uint64_t callCount_ = 0;
   std::atomic<int> phase_{-1};
   std::atomic<std::uint64_t> frame_{0};

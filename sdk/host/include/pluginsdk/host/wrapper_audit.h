@@ -1,5 +1,6 @@
-// What a plugin left behind of the wrappers it obtained: a baseline taken
-// when the audit starts, and what has changed since.
+// What a plugin left behind of the wrappers it obtained, and the calls it
+// misused (misuse.h): a baseline taken when the audit starts, and what has
+// changed since.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,8 @@ class WrapperAudit {
       : world_(audited),
         liveAtStart_(audited.liveWrappers()),
         outOfOrderAtStart_(audited.outOfOrderReleases()),
-        madeAtStart_(audited.wrappersMade()) {}
+        madeAtStart_(audited.wrappersMade()),
+        misusesAtStart_(audited.misuses()) {}
 
   // Wrappers alive now beyond those alive at the start.
   std::size_t leaked() const noexcept {
@@ -28,7 +30,9 @@ class WrapperAudit {
   std::size_t outOfOrder() const noexcept {
     return world_.outOfOrderReleases() - outOfOrderAtStart_;
   }
-  bool clean() const noexcept { return leaked() == 0 && outOfOrder() == 0; }
+  // SDK calls misused since the start, from any thread.
+  std::uint64_t misused() const noexcept { return world_.misuses() - misusesAtStart_; }
+  bool clean() const noexcept { return leaked() == 0 && outOfOrder() == 0 && misused() == 0; }
 
   // Where the wrappers made since the start and alive now came from, oldest
   // first.
@@ -40,12 +44,16 @@ class WrapperAudit {
     if (outOfOrder() == 0) return std::nullopt;
     return world_.lastOutOfOrderRelease();
   }
+  // The first call misused since the start, as far as the world kept it
+  // (World::misuseAfter); empty when none was.
+  std::optional<Misuse> misuse() const noexcept { return world_.misuseAfter(misusesAtStart_); }
 
  private:
   const World& world_;
   std::size_t liveAtStart_;
   std::size_t outOfOrderAtStart_;
   std::uint64_t madeAtStart_;
+  std::uint64_t misusesAtStart_;
 };
 
 }  // namespace pluginsdk::host
