@@ -20,7 +20,7 @@
 #include "bench/number_family.h"
 #include "bench/reference_passes.h"
 #include "canvas/recorded_frame.h"
-#include "host/profile/allocation_count.h"
+#include "host/allocations/allocations.h"
 
 namespace quillmark::bench {
 namespace {

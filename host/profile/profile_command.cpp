@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/allocations/allocations.h"
 #include "host/crash/thrown.h"
 #include "host/input/scene_file.h"
 #include "host/module/module_loader.h"
@@ -17,7 +18,6 @@
 #include "host/output/standard_output.h"
 #include "host/phases/phases.h"
 #include "host/platform/process.h"
-#include "host/profile/allocation_count.h"
 #include "host/profile/frame_statistics.h"
 #include "host/session/plugin_session.h"
 #include "pluginsdk/host/canvas_sink.h"
@@ -79,6 +79,10 @@ struct Profile {
   FrameTimes times;
   double callsPerFrame = 0;
   std::optional<double> allocationsPerFrame;  // nullopt: not counted in this build
+  // Live bytes after the first and after the last frame; nullopt: not
+  // counted in this build.
+  std::optional<std::uint64_t> liveAfterFirstFrame;
+  std::optional<std::uint64_t> liveAfterLastFrame;
   double wrappersPerFrame = 0;
 };
 
@@ -99,6 +103,11 @@ void printText(std::ostream& out, const Profile& found) {
       << "SDK calls per frame: " << fixed(found.callsPerFrame, 1) << "\n"
       << "allocations per frame in the plugin's calls: "
       << (found.allocationsPerFrame ? fixed(*found.allocationsPerFrame, 1)
+                                    : "not counted in this build")
+      << "\n"
+      << "live bytes after the first frame, after the last: "
+      << (found.liveAfterFirstFrame ? std::to_string(*found.liveAfterFirstFrame) + ", " +
+                                          std::to_string(*found.liveAfterLastFrame)
                                     : "not counted in this build")
       << "\n"
       << "wrappers made per frame: " << fixed(found.wrappersPerFrame, 1) << "\n"
@@ -122,6 +131,10 @@ void printJson(std::ostream& out, const Profile& found) {
   report["sdkCallsPerFrame"] = found.callsPerFrame;
   report["allocationsPerFrame"] =
       found.allocationsPerFrame ? Json(*found.allocationsPerFrame) : Json();
+  report["liveBytes"] = found.liveAfterFirstFrame
+                            ? Json{{"afterFirstFrame", *found.liveAfterFirstFrame},
+                                   {"afterLastFrame", *found.liveAfterLastFrame}}
+                            : Json();
   report["wrappersPerFrame"] = found.wrappersPerFrame;
   Json& budget = report["budgetPercent"];
   for (const unsigned hertz : kDisplayRates) {
@@ -145,6 +158,8 @@ int profile(const ProfileOptions& options) {
   const std::size_t threadsBefore = platform::threadCount();
   LoadedModule module(options.plugin);
   FrameMeter meter(frames);
+  std::optional<std::uint64_t> liveAfterFirstFrame;
+  std::optional<std::uint64_t> liveAfterLastFrame;
   {
     scene::ReplayPlayback playback(scene);
     PluginSession session(module, playback.at(1).scene, scene.canvas);
@@ -162,6 +177,9 @@ int profile(const ProfileOptions& options) {
         throw ModuleFault(module.shownPath() + ": " + phaseText(Phase::Frame, k) + " threw " +
                           describeCurrentException());
       }
+      // Read with the plugin still loaded, before the session ends.
+      if (k == 0) liveAfterFirstFrame = liveBytes();
+      if (k + 1 == frames) liveAfterLastFrame = liveBytes();
     }
     session.end();
   }
@@ -177,6 +195,8 @@ int profile(const ProfileOptions& options) {
   };
   found.callsPerFrame = perFrame(meter.calls);
   if (allocationCount()) found.allocationsPerFrame = perFrame(meter.allocations);
+  found.liveAfterFirstFrame = liveAfterFirstFrame;
+  found.liveAfterLastFrame = liveAfterLastFrame;
   found.wrappersPerFrame = perFrame(meter.wrappers);
   if (options.json) {
     printJson(out, found);

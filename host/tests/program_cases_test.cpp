@@ -485,8 +485,16 @@ Json forThisPlatform(Json program) {
     const Json differences = program[kPlatform];
     program.merge_patch(differences);
   }
+  // Where the program's operator new does not see every allocation.
+  constexpr bool kAllocationsUncounted = std::string_view(kPlatform) == "windows" ||
+                                         kUnderThreadSanitizer;
+  if (kAllocationsUncounted && program.contains("allocations_uncounted")) {
+    const Json differences = program["allocations_uncounted"];
+    program.merge_patch(differences);
+  }
   program.erase("linux");
   program.erase("windows");
+  program.erase("allocations_uncounted");
   return program;
 }
 

@@ -1,18 +1,23 @@
 #include "host/validate/checks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <locale>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "canvas/recorded_frame.h"
+#include "host/allocations/allocations.h"
 #include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
 #include "host/platform/module.h"
+#include "host/platform/code_location.h"
 #include "host/platform/process.h"
 #include "host/process_state/process_state.h"
 #include "host/session/plugin_session.h"
@@ -98,6 +103,15 @@ constexpr int kCreateDeleteCycles = 300;
 constexpr int kLoadUnloadCycles = 100;
 constexpr std::uint64_t kGeneratedScenes = 400;
 constexpr std::uint64_t kGeneratedReplays = 100;
+// memory-growth: the frames of the long replay drawn before live bytes are
+// first read (at least: the first reading waits for a round of the replay's
+// changes to end), and how many readings, each after twice as many frames as
+// the one before.
+constexpr std::uint64_t kMemoryWarmUpFrames = 512;
+constexpr int kMemoryReadings = 4;
+// The least growth between two readings that counts as growing: bytes a
+// frame of the stretch between them.
+constexpr std::uint64_t kLeastGrowthPerFrame = 1;
 
 using pluginsdk::host::WrapperAudit;
 
@@ -464,6 +478,140 @@ void checkReplays(CheckContext& context) {
   }
 }
 
+// Whether `location` (platform::codeLocation's text) names the standard
+// library's code rather than the plugin's: a container's growth is made in
+// the container, but the plugin's function that grew it is the news. What
+// is inlined counts as the function it is inlined in.
+bool namesStandardLibrary(std::string_view location) {
+  constexpr std::string_view kInlinedIn = " inlined in ";
+  if (const std::size_t at = location.rfind(kInlinedIn); at != std::string_view::npos)
+    location.remove_prefix(at + kInlinedIn.size());
+  for (const std::string_view library :
+       {"std::", "__gnu_cxx::", "void std::", "void __gnu_cxx::"}) {
+    if (location.substr(0, library.size()) == library) return true;
+  }
+  return false;
+}
+
+// "; of what it allocated in the last N frames, B bytes are still live, the
+// most (B in K block(s)) by FUNCTION (FILE:LINE)": the module's code that
+// allocated the most of `blocks`, each named by its innermost caller in the
+// module that is not the standard library's (else its innermost in the
+// module); empty when no block came from the module's code.
+std::string allocatedBy(const LoadedModule& module, const std::vector<RecordedBlock>& blocks,
+                        std::uint64_t frames) {
+  std::map<const void*, std::string> named;  // codeLocation is slow: once an address
+  const auto name = [&](const void* address) -> const std::string& {
+    auto found = named.find(address);
+    if (found == named.end()) found = named.emplace(address, platform::codeLocation(address)).first;
+    return found->second;
+  };
+  struct Allocator {
+    std::uint64_t bytes = 0;
+    std::uint64_t blocks = 0;
+  };
+  std::map<std::string, Allocator> byWhom;
+  std::uint64_t moduleBytes = 0;
+  for (const RecordedBlock& block : blocks) {
+    const std::string* chosen = nullptr;
+    for (std::size_t i = 0; i < block.callerCount; ++i) {
+      if (!module.holdsCode(block.callers[i])) continue;
+      const std::string& location = name(block.callers[i]);
+      if (chosen == nullptr) chosen = &location;
+      if (!namesStandardLibrary(location)) {
+        chosen = &location;
+        break;
+      }
+    }
+    if (chosen == nullptr || chosen->empty()) continue;
+    Allocator& allocator = byWhom[*chosen];
+    allocator.bytes += block.bytes;
+    ++allocator.blocks;
+    moduleBytes += block.bytes;
+  }
+  if (byWhom.empty()) return "";
+  const auto most = std::max_element(
+      byWhom.begin(), byWhom.end(),
+      [](const auto& a, const auto& b) { return a.second.bytes < b.second.bytes; });
+  return "; of what the module allocated in the last " + std::to_string(frames) + " frames, " +
+         std::to_string(moduleBytes) + " bytes are still live, the most (" +
+         std::to_string(most->second.bytes) + " bytes in " + std::to_string(most->second.blocks) +
+         " block(s)) by " + most->first;
+}
+
+// A long replay drawn frame by frame by one plugin object: what the plugin
+// keeps allocated must stop growing. Live bytes are read after a warm-up and
+// then each time as many frames again have been drawn as before (kMemoryReadings
+// readings in all), always at the end of a round of the replay's changes, so
+// that the scene and the host's own copy of it are the same at every reading;
+// the module fails when they grew between every two readings, by at least
+// kLeastGrowthPerFrame bytes a frame. The doubling is what makes a container
+// that grows by doubling its storage show: its next doubling comes before
+// twice the frames have passed.
+void checkMemoryGrowth(CheckContext& context) {
+  const std::string_view uncounted = uncountedReason();
+  if (!uncounted.empty()) throw CheckNotApplicable(std::string(uncounted));
+  LoadedModule& module = context.module();
+  const std::uint64_t seed = context.seed();
+  const std::uint64_t roundFrames = generateLongReplay(seed, 0).roundFrames;
+  const std::uint64_t firstReading =
+      (kMemoryWarmUpFrames + roundFrames - 1) / roundFrames * roundFrames;
+  std::vector<std::uint64_t> readingFrames;
+  for (int i = 0; i < kMemoryReadings; ++i) readingFrames.push_back(firstReading << i);
+  const std::uint64_t frames = readingFrames.back();
+  const scene::ReplayScene replay = generateLongReplay(seed, frames).replay;
+
+  std::vector<std::uint64_t> live;
+  std::vector<RecordedBlock> lastBlocks;
+  {
+    PluginSession session(module, pluginsdk::host::Scene{});
+    session.keepCallLog(false);
+    session.recordQueries(false);
+    scene::ReplayPlayback playback(replay);
+    // Who allocates over the last stretch: what it still holds at the end
+    // is what grew.
+    std::optional<AllocationRecording> recording;
+    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
+      if (frame == readingFrames[kMemoryReadings - 2] + 1) recording.emplace();
+      const scene::SceneAtFrame& at = playback.at(frame);
+      try {
+        session.drawScene(at.scene, at.carChanges);
+      } catch (...) {
+        context.failWithScene("seed-" + std::to_string(seed) + "-frame-" + std::to_string(frame),
+                              replay, nullptr, nullptr,
+                              "long replay of seed " + std::to_string(seed) + ", frame " +
+                                  std::to_string(frame) + ": the plugin threw " +
+                                  describeCurrentException(),
+                              frame);
+      }
+      if (std::find(readingFrames.begin(), readingFrames.end(), frame) != readingFrames.end())
+        live.push_back(liveBytes().value_or(0));
+    }
+    lastBlocks = recording->stillLive();
+    recording.reset();
+    session.end();
+  }
+  context.requireNoThreadLeft(module, "after the plugin was taken down");
+
+  for (int i = 1; i < kMemoryReadings; ++i) {
+    const std::uint64_t stretch = readingFrames[i] - readingFrames[i - 1];
+    if (live[i] < live[i - 1] + kLeastGrowthPerFrame * stretch) return;
+  }
+  const std::uint64_t grown = live.back() - live.front();
+  const std::uint64_t over = frames - readingFrames.front();
+  char perFrame[32];
+  std::snprintf(perFrame, sizeof perFrame, "%.1f",
+                static_cast<double>(grown) / static_cast<double>(over));
+  std::string message = "long replay of seed " + std::to_string(seed) +
+                        ": live allocations grew by " + perFrame + " bytes a frame over " +
+                        std::to_string(over) + " frames (" + std::to_string(live.front()) +
+                        " bytes after frame " + std::to_string(readingFrames.front()) + ", " +
+                        std::to_string(live.back()) + " after frame " + std::to_string(frames) +
+                        "), between each two of " + std::to_string(kMemoryReadings) + " readings";
+  message += allocatedBy(module, lastBlocks, frames - readingFrames[kMemoryReadings - 2]);
+  context.failWithScene("seed-" + std::to_string(seed), replay, nullptr, nullptr, message, frames);
+}
+
 constexpr std::string_view kEveryModule = "every module";
 
 // The one list of checks: a check is its function and its row here.
@@ -491,6 +639,9 @@ constexpr Check kChecks[] = {
      "generated replays frame by frame, twice, each from a fresh load: no throw, no wrapper left, "
      "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
      Load::Fresh, &checkReplays},
+    {"memory-growth", kEveryModule,
+     "a long replay drawn by one plugin object: what the plugin keeps allocated stops growing",
+     Load::Once, &checkMemoryGrowth},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/validate/scene_generator.h"
 
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ using scene::kNoPlayerHandle;
 // The most timeline entries a generated replay has; they come one to three
 // frames apart.
 constexpr int kMostReplayChanges = 6;
+// A long replay's round of changes, which it goes through again and again:
+// how many, and how many frames apart.
+constexpr int kLongReplayRoundChanges = 8;
+constexpr std::uint64_t kLongReplayFewestFramesApart = 4;
+constexpr std::uint64_t kLongReplayMostFramesApart = 16;
 
 bool chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
 
@@ -225,6 +231,65 @@ scene::ReplayScene generateReplay(std::uint64_t seed, std::uint64_t index) {
     frame += std::uniform_int_distribution<std::uint64_t>(1, 3)(random);
     made.timeline.push_back(change(random, frame, now, handles));
     scene::applyTimelineEntry(made.timeline.back(), now);
+  }
+  return made;
+}
+
+LongReplay generateLongReplay(std::uint64_t seed, std::uint64_t frames) {
+  // Apart from the scenes' and the replays'.
+  Random random((seed ^ 0x8BB84B93962EACC9ull) * 0x9E3779B97F4A7C15ull);
+  std::vector<std::uint64_t> handles;
+  LongReplay made;
+  made.replay = startingScene(random, handles);
+  // Watched from the start, with players, a camera and an event, whatever
+  // the draw said: there is something to draw in most of its frames.
+  pluginsdk::host::Scene& scene = made.replay.scene;
+  scene.inReplay = true;
+  while (handles.size() < 2) {
+    const std::uint64_t handle = newHandle(random);
+    scene.players[handle] = player(random);
+    handles.push_back(handle);
+  }
+  if (!scene.camera) scene.camera = pluginsdk::host::Camera{pickOne(random, handles)};
+  if (!scene.event) {
+    scene::EventChange started = event(random, handles);
+    scene.event = std::move(started.event);
+    made.replay.carChanges = std::move(started.carChanges);
+  }
+  // One round of changes, each setting what it changes outright, and a last
+  // one that puts the scene back as it started (the players who joined stay,
+  // as they were when they joined): every round starts where the first did.
+  scene::SceneAtFrame now{made.replay.scene, made.replay.carChanges};
+  std::vector<scene::TimelineEntry> round;
+  std::uint64_t frame = 0;
+  const auto nextFrame = [&] {
+    frame += std::uniform_int_distribution<std::uint64_t>(kLongReplayFewestFramesApart,
+                                                          kLongReplayMostFramesApart)(random);
+    return frame;
+  };
+  std::map<std::uint64_t, pluginsdk::host::Player> joined;
+  for (int i = 0; i < kLongReplayRoundChanges; ++i) {
+    round.push_back(change(random, nextFrame(), now, handles));
+    for (const auto& [handle, player] : round.back().players) {
+      if (scene.players.count(handle) == 0) joined.try_emplace(handle, player);
+    }
+    scene::applyTimelineEntry(round.back(), now);
+  }
+  scene::TimelineEntry back;
+  back.frame = nextFrame();
+  back.inReplay = scene.inReplay;
+  back.camera = scene.camera;
+  back.event = scene::EventChange{scene.event, made.replay.carChanges};
+  back.players = scene.players;
+  back.players.merge(joined);
+  round.push_back(std::move(back));
+  made.roundFrames = frame;
+  for (std::uint64_t start = 0; start < frames; start += made.roundFrames) {
+    for (const scene::TimelineEntry& entry : round) {
+      if (start + entry.frame > frames) break;
+      made.replay.timeline.push_back(entry);
+      made.replay.timeline.back().frame += start;
+    }
   }
   return made;
 }

@@ -23,4 +23,17 @@ scene::ReplayScene generateScene(std::uint64_t seed, std::uint64_t index);
 // ending and starting, settings and names changing.
 scene::ReplayScene generateReplay(std::uint64_t seed, std::uint64_t index);
 
+// A replay of `seed` as a long one is watched: a scene as generateScene makes
+// them, but in a replay with a camera, an event and players from its first
+// frame, and a timeline that goes through one round of changes as
+// generateReplay makes them (farther apart), the last putting the scene back
+// as it started, again and again up to `frames`. From the second round on,
+// the scene at a frame is the scene at the same frame of every other round:
+// what a plugin sees is bounded, however long the replay runs.
+struct LongReplay {
+  scene::ReplayScene replay;
+  std::uint64_t roundFrames = 0;  // how many frames a round of changes takes
+};
+LongReplay generateLongReplay(std::uint64_t seed, std::uint64_t frames);
+
 }  // namespace quillmark::host
