@@ -135,7 +135,14 @@ function(example_validates prefix host example_build)
   set(module ${example_build}/${MODULE})
   run("validating ${MODULE}" ${emulator} ${host} validate --plugin ${module})
   message(STATUS "${output}")
-  if(NOT output MATCHES "quillmark-panel: skipped" OR NOT output MATCHES "[0-9]+ passed, 0 failed, 1 skipped")
+  # quillmark-panel is Quillmark's alone; memory-growth is skipped only where
+  # the build counts no allocation (Windows), and then says so.
+  set(skipped 1)
+  if(output MATCHES "memory-growth: skipped: allocations are not counted")
+    set(skipped 2)
+  endif()
+  if(NOT output MATCHES "quillmark-panel: skipped" OR
+     NOT output MATCHES "[0-9]+ passed, 0 failed, ${skipped} skipped")
     message(FATAL_ERROR "validate did not hold the example to every check that holds for it:\n"
                         "${output}")
   endif()
