@@ -1,14 +1,46 @@
-// Naming code on Windows: the module an address is in, and the offset.
+// Naming code on Windows: the module an address is in, and by the module's
+// own file its COFF symbol table and DWARF line table (as mingw-w64 writes
+// them; no system library reads them), or the offset and the address that
+// addr2line wants.
 #include <windows.h>
 //
 
+#include <cxxabi.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "host/platform/code_location.h"
+#include "host/platform/pe_code_names.h"
+#include "host/platform/process.h"
 
 namespace quillmark::host::platform {
+
+namespace {
+
+std::string hex(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The module's file, by its wide name, which holds any character.
+std::filesystem::path moduleFile(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int tries = 0; tries < 8; ++tries) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return std::filesystem::path(path.substr(0, length));
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string codeLocation(const void* address) {
   if (address == nullptr) return "";
@@ -23,10 +55,25 @@ std::string codeLocation(const void* address) {
   }
   char name[MAX_PATH] = "?";
   if (GetModuleFileNameA(module, name, MAX_PATH) == 0) std::strcpy(name, "?");
-  char offset[32];
-  std::snprintf(offset, sizeof offset, "+0x%llx",
-                static_cast<unsigned long long>(at - reinterpret_cast<std::uintptr_t>(module)));
-  return std::string(name) + offset;
+  const std::uint64_t offset = at - reinterpret_cast<std::uintptr_t>(module);
+  const std::optional<PeCodeName> named = peCodeNameInFile(moduleFile(module), offset);
+  if (named && !named->function.empty()) {
+    std::string function = named->function;
+    int status = 0;
+    char* readable = abi::__cxa_demangle(function.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && readable != nullptr) function = readable;
+    std::free(readable);
+    if (named->line)
+      return function + " (" + named->line->file + ":" + std::to_string(named->line->line) + ")";
+    return function + " in " + name;
+  }
+  std::string located = std::string(name) + "+" + hex(offset);
+  // addr2line counts from where the module asks to be loaded, not from
+  // where it was.
+  if (named)
+    located +=
+        " (addr2line -e " + commandLineWord(name) + " " + hex(named->imageBase + offset) + ")";
+  return located;
 }
 
 }  // namespace quillmark::host::platform

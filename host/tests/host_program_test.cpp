@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/path_form.h"
 #include "host/platform/process.h"
 #include "host/render/png_renderer.h"
 
@@ -57,7 +58,8 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   ASSERT_EQ(panel["result"], "failed") << run.out;
   EXPECT_THAT(panel["message"].get<std::string>(), ::testing::StartsWith("generated scene "));
   const std::string scene = panel["scene"].get<std::string>();
-  EXPECT_EQ(fs::path(scene).parent_path(), folder);
+  // The folder given, though on Windows named in its own form.
+  EXPECT_TRUE(fs::equivalent(fs::path(scene).parent_path(), folder)) << scene;
   EXPECT_TRUE(std::regex_match(fs::path(scene).filename().string(),
                                std::regex("quillmark-panel-seed-2-scene-[0-9]+\\.scene\\.json")))
       << scene;
@@ -68,10 +70,11 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
     EXPECT_EQ(fileBytes(picture.get<std::string>()).substr(1, 3), "PNG") << picture;
     written += ", " + picture.get<std::string>();
   }
-  // After the program's own path, which Windows gives in its own form.
+  // After the program's own path, which Windows gives in its own form, as
+  // it gives the plugin's.
   const std::string drawScene = panel["drawScene"].get<std::string>();
-  std::string command = " run --plugin " + platform::commandLineWord(module) + " --scene " +
-                        platform::commandLineWord(scene);
+  std::string command = " run --plugin " + platform::commandLineWord(platform::systemPath(module)) +
+                        " --scene " + platform::commandLineWord(scene);
   if (writesPictures())
     command +=
         " --png " + platform::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");

@@ -50,6 +50,17 @@ constexpr const char* kQuote = "'";
 constexpr bool kUnderAddressSanitizer = QUILLMARK_UNDER_ADDRESS_SANITIZER;
 constexpr bool kUnderThreadSanitizer = QUILLMARK_UNDER_THREAD_SANITIZER;
 
+// {path:PATH}: a path as the program prints it for a person to run, in the
+// system's one form: under Wine, a Unix path is drive Z: with backslashes.
+std::string systemFormPath(const std::string& path) {
+  if (std::string_view(kPlatform) != "windows") return path;
+  std::string form = path.starts_with('/') ? "Z:" + path : path;
+  for (char& c : form) {
+    if (c == '/') c = '\\';
+  }
+  return form;
+}
+
 // The words a case's texts may hold, each replaced by what it stands for.
 class Words {
  public:
@@ -69,7 +80,8 @@ class Words {
         text.replace(at, word.size(), meaning);
     }
     // {module:NAME}: the broken module built from broken/NAME.cpp;
-    // {preload:NAME}: the library built from preload/NAME.cpp.
+    // {preload:NAME}: the library built from preload/NAME.cpp; then
+    // {path:PATH}, which may hold them.
     for (const auto& [word, path] : kNamedFiles) {
       for (std::size_t at; (at = text.find(word)) != std::string::npos;) {
         const std::size_t end = text.find('}', at);
@@ -82,7 +94,7 @@ class Words {
 
  private:
   static constexpr std::pair<std::string_view, std::string (*)(const std::string&)> kNamedFiles[] =
-      {{"{module:", &brokenModule}, {"{preload:", &preloadLibrary}};
+      {{"{module:", &brokenModule}, {"{preload:", &preloadLibrary}, {"{path:", &systemFormPath}};
   std::vector<std::pair<std::string, std::string>> words_;
 };
 

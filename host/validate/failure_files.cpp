@@ -5,6 +5,7 @@
 
 #include "host/output/output_files.h"
 #include "host/output/shown_name.h"
+#include "host/platform/path_form.h"
 #include "host/render/png_renderer.h"
 #include "scene/scene_writer.h"
 
@@ -22,13 +23,18 @@ FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::s
   // The scene and its pictures together, or none of them.
   OutputFiles outputs;
   FailureFiles files;
-  files.sceneFile = (folder / (stem + ".scene.json")).string();
+  // Named in the system's one form: a folder given as "/tmp/x" under Wine
+  // would otherwise print as "/tmp/x\stem.scene.json".
+  const auto fileIn = [&](const std::string& name) {
+    return platform::systemPath((folder / name).string());
+  };
+  files.sceneFile = fileIn(stem + ".scene.json");
   outputs.add("the scene", files.sceneFile) << scene::sceneText(scene);
   if (writesPictures()) {
     for (const auto& [frame, suffix] :
          {std::pair{expected, ".expected.png"}, std::pair{drawn, ".drawn.png"}}) {
       if (frame == nullptr) continue;
-      files.pictures.push_back((folder / (stem + suffix)).string());
+      files.pictures.push_back(fileIn(stem + suffix));
       renderPng(*frame, outputs.add("a picture", files.pictures.back()));
     }
   }

@@ -18,6 +18,7 @@
 #include "host/output/progress_line.h"
 #include "host/output/standard_output.h"
 #include "host/platform/descriptors.h"
+#include "host/platform/path_form.h"
 #include "host/platform/process.h"
 #include "host/render/png_renderer.h"
 #include "host/validate/checks.h"
@@ -94,10 +95,11 @@ ChildTask childTask(const Check& check, const ValidateOptions& options, const st
   return task;
 }
 
-// The program's path as a shell word: as it is when nothing in it needs
-// quoting, which is the usual case and reads best. The platform's own folder
-// separator is plain too.
-std::string programWord(const std::string& path) {
+// The program's path as a shell word, in the system's one form of path: as
+// it is when nothing in it needs quoting, which is the usual case and reads
+// best. The platform's own folder separator is plain too.
+std::string programWord(const std::string& given) {
+  const std::string path = platform::systemPath(given);
   constexpr std::string_view kPlainMarks = "/._-+:";
   for (char c : path) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -127,8 +129,9 @@ std::string defaultFailureFolder() {
 // otherwise.
 std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
                                  const std::string& sceneFile, std::uint64_t frame) {
-  std::string line = programWord(program) + " run --plugin " + platform::commandLineWord(plugin) +
-                     " --scene " + platform::commandLineWord(sceneFile);
+  std::string line = programWord(program) + " run --plugin " +
+                     platform::commandLineWord(platform::systemPath(plugin)) + " --scene " +
+                     platform::commandLineWord(sceneFile);
   if (frame > 0) line += " --frames " + std::to_string(frame);
   if (writesPictures()) {
     constexpr std::string_view kSceneEnding = ".scene.json";
@@ -137,6 +140,15 @@ std::string drawSceneCommandLine(const std::string& program, const std::string& 
     line += " --png " + platform::commandLineWord(picture + ".run.png");
   }
   return line;
+}
+
+// The line that runs a failed check again, for a person: its paths in the
+// form the program's own path is in (a child is started with the plugin as
+// it was given, so that what it says of it reads as the user wrote it).
+std::string reproduceLine(const ValidateOptions& options, std::string_view check) {
+  ValidateOptions shown = options;
+  shown.plugin = platform::systemPath(options.plugin);
+  return checkCommandLine(options.program, shown, check);
 }
 
 }  // namespace
@@ -178,7 +190,7 @@ int validate(const ValidateOptions& given) {
   // lines as it comes, or the JSON report once all have.
   const auto record = [&](CheckResult result) {
     if (isFailure(result.outcome)) {
-      result.reproduce = checkCommandLine(options.program, options, result.name);
+      result.reproduce = reproduceLine(options, result.name);
       if (!result.sceneFile.empty()) {
         result.drawScene =
             drawSceneCommandLine(options.program, options.plugin, result.sceneFile, result.frame);

@@ -1,0 +1,37 @@
+// Code named for a person, in a module loaded as a plugin is: the same
+// shape on Linux (libdw) and Windows (the module file's own tables).
+
+#include "host/platform/code_location.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "tests/support/opened_module.h"
+
+namespace quillmark::test {
+namespace {
+
+namespace platform = host::platform;
+
+TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
+  const OpenedModule module(QUILLMARK_ENTRY_MODULE_PATH);
+  // One byte in, as a return address into the function would be. What is
+  // inlined there may be named before it ("X inlined in getPlugin").
+  const auto* code = static_cast<const char*>(module.symbol("getPlugin")) + 1;
+  const std::string named = platform::codeLocation(code);
+  EXPECT_TRUE(std::regex_search(
+      named, std::regex(R"(^(.+ inlined in )?getPlugin \(.+\.(cpp|h):[1-9][0-9]*\)$)")))
+      << named;
+}
+
+TEST(CodeLocationTest, NamesNothingOutsideEveryModule) {
+  EXPECT_EQ(platform::codeLocation(nullptr), "");
+  const auto heap = std::make_unique<char[]>(64);
+  EXPECT_EQ(platform::codeLocation(heap.get() + 8), "");
+}
+
+}  // namespace
+}  // namespace quillmark::test
