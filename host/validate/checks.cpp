@@ -12,6 +12,7 @@
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
+#include "host/platform/code_location.h"
 #include "host/platform/module.h"
 #include "host/platform/process.h"
 #include "host/process_state/process_state.h"
@@ -161,6 +162,19 @@ std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64
          ", frame " + std::to_string(frame);
 }
 
+// "the fault did not reach the host: F (FILE:LINE) made the call, and it or
+// a function that called it caught the fault". The function that made the
+// failing call is what the host knows for sure: where the catch is, it
+// cannot see.
+std::string swallowedText(const void* caller) {
+  std::string text = "the fault did not reach the host";
+  const std::string made = platform::codeLocation(caller);
+  if (!made.empty()) {
+    text += ": " + made + " made the call, and it or a function that called it caught the fault";
+  }
+  return text;
+}
+
 // Descriptor fields: interface build, zero padding, texts, entry points.
 void checkDescriptor(CheckContext& context) {
   const PluginDescriptor& d = context.module().descriptor();
@@ -279,7 +293,8 @@ void checkFaults(CheckContext& context) {
                             at + ": " + message);
     };
     if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
-    if (!reached) fail(nullptr, nullptr, "the fault did not reach the host");
+    if (!reached)
+      fail(nullptr, nullptr, swallowedText(pluginsdk::host::world().failedCallCaller()));
     if (!audit.clean()) fail(nullptr, nullptr, wrapperFaultLine(audit));
     const canvas::RecordedFrame next = session.drawFrame();
     const std::string changed = difference(complete.canvasOps(), next.canvasOps());

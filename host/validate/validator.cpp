@@ -37,8 +37,9 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
   CheckResult result{.name = std::string(check.name), .outcome = Outcome::Failed};
   // A call the game would crash on fails every check that made the plugin
   // draw, even one that looks at something else: the checks that audit
-  // wrappers name it where it happened, this names it for the rest (the
-  // plugin's function too while its module is still loaded).
+  // wrappers name it where it happened, this names it for the rest, once the
+  // module is unloaded: by the sentence its session made as it ended, while
+  // the plugin's function could still be named (keepMisusesNamed).
   const pluginsdk::host::WrapperAudit audit;
   try {
     {
