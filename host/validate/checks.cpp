@@ -70,8 +70,9 @@ void CheckContext::requireNoThreadLeft(LoadedModule& module, const std::string& 
   if (left == 0) return;
   module.leaveOpen();
   throw CheckFailed(when + ": " + std::to_string(left) +
-                    " thread(s) the module started still run after it was taken down (the "
-                    "module is left loaded rather than closed under them)");
+                    " thread(s) the module started still run after it was taken down" +
+                    threadStartsText(module) +
+                    " (the module is left loaded rather than closed under them)");
 }
 
 std::string CheckContext::failureStem(std::string_view suffix) const {
