@@ -82,15 +82,17 @@ std::string CheckContext::failureStem(std::string_view suffix) const {
 void CheckContext::failWithScene(std::string_view suffix, const scene::ReplayScene& shown,
                                  const canvas::RecordedFrame* expected,
                                  const canvas::RecordedFrame* drawn, const std::string& message,
-                                 std::uint64_t frame) const {
+                                 std::uint64_t frame, std::string_view runCannotShow) const {
   try {
     FailureFiles files =
         writeFailureFiles(failureFolder_, failureStem(suffix), shown, expected, drawn);
-    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame);
+    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame,
+                      std::string(runCannotShow));
   } catch (const CheckFailed&) {
     throw;
   } catch (const std::exception& error) {
-    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
+    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")", {}, {},
+                      0, std::string(runCannotShow));
   }
 }
 
@@ -102,6 +104,14 @@ constexpr std::uint64_t kGeneratedScenes = 400;
 constexpr std::uint64_t kGeneratedReplays = 100;
 
 using pluginsdk::host::WrapperAudit;
+
+// Why `run`, drawing a failing scene from one load of the module, would not
+// show a failure: said under it instead of the line that draws the scene.
+constexpr std::string_view kRunMakesNoFault = "only the check makes an SDK call fail";
+constexpr std::string_view kRunLoadsOnce =
+    "the frame differs only from one load of the module to another, and run draws from one";
+constexpr std::string_view kRunCyclesOnce =
+    "it shows only after create/delete cycles within one load, and run makes one";
 
 bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
 
@@ -205,9 +215,9 @@ void checkCreateDelete(CheckContext& context) {
     const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
     // A failure writes the default scene it came from.
     const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
-                          const std::string& message) {
+                          const std::string& message, std::string_view runCannotShow = {}) {
       context.failWithScene("cycle-" + std::to_string(cycle + 1), shown, expected, drawn,
-                            when + ": " + message);
+                            when + ": " + message, 0, runCannotShow);
     };
     canvas::RecordedFrame drawn;
     {
@@ -222,7 +232,7 @@ void checkCreateDelete(CheckContext& context) {
     if (cycle == 0) first = drawn;
     const std::string changed = difference(first.canvasOps(), drawn.canvasOps());
     if (!changed.empty())
-      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed);
+      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed, kRunCyclesOnce);
   }
 }
 
@@ -291,7 +301,7 @@ void checkFaults(CheckContext& context) {
     const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
                           const std::string& message) {
       context.failWithScene("call-" + std::to_string(n), shown, expected, drawn,
-                            at + ": " + message);
+                            at + ": " + message, 0, kRunMakesNoFault);
     };
     if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
     if (!reached)
@@ -342,7 +352,8 @@ void checkScenes(CheckContext& context) {
         const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
         if (!changed.empty()) {
           context.failWithScene(suffix, generated, expected, &drawn,
-                                where + ": drawn again from a fresh start, it differs: " + changed);
+                                where + ": drawn again from a fresh start, it differs: " + changed,
+                                0, kRunLoadsOnce);
         }
       }
       session.end();
@@ -431,8 +442,10 @@ void checkOneReplay(CheckContext& context, bool quillmark, std::uint64_t index) 
       const std::string suffix = "seed-" + std::to_string(seed) + "-replay-" +
                                  std::to_string(index) + "-frame-" + std::to_string(frame);
       const auto fail = [&](const canvas::RecordedFrame* expected,
-                            const canvas::RecordedFrame& drawn, const std::string& message) {
-        context.failWithScene(suffix, replay, expected, &drawn, where + ": " + message, frame);
+                            const canvas::RecordedFrame& drawn, const std::string& message,
+                            std::string_view runCannotShow = {}) {
+        context.failWithScene(suffix, replay, expected, &drawn, where + ": " + message, frame,
+                              runCannotShow);
       };
       const scene::SceneAtFrame at = scene::sceneAtFrame(replay, frame);
       const std::size_t drawablesBefore = drawables.size();
@@ -459,7 +472,8 @@ void checkOneReplay(CheckContext& context, bool quillmark, std::uint64_t index) 
         const canvas::RecordedFrame& expected = firstRun[frame - 1];
         const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
         if (!changed.empty()) {
-          fail(&expected, drawn, "drawn again from a fresh start, it differs: " + changed);
+          fail(&expected, drawn, "drawn again from a fresh start, it differs: " + changed,
+               kRunLoadsOnce);
         }
       }
     }

@@ -62,6 +62,7 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
     result.sceneFile = failure.sceneFile();
     result.pictures = failure.pictures();
     result.frame = failure.frame();
+    result.runCannotShow = failure.runCannotShow();
   } catch (const std::exception& error) {
     result.message = error.what();
   } catch (...) {
@@ -180,7 +181,7 @@ int validate(const ValidateOptions& given) {
   const auto record = [&](CheckResult result) {
     if (isFailure(result.outcome)) {
       result.reproduce = checkCommandLine(options.program, options, result.name);
-      if (!result.sceneFile.empty()) {
+      if (!result.sceneFile.empty() && result.runCannotShow.empty()) {
         result.drawScene =
             drawSceneCommandLine(options.program, options.plugin, result.sceneFile, result.frame);
       }
