@@ -110,8 +110,9 @@ class CheckContext {
 
   // After the plugin was taken down: fails the check, saying `when`, if a
   // thread the module started (beyond those counted before it was loaded)
-  // still runs, and leaves `module` loaded rather than close it under the
-  // thread.
+  // still runs, naming where in the module it was started where the host
+  // saw it start (threadStartsText), and leaves `module` loaded rather than
+  // close it under the thread.
   void requireNoThreadLeft(LoadedModule& module, const std::string& when) const;
 
   // The stem of a failure's files: the check's name, "-" and `suffix`.
