@@ -5,7 +5,11 @@
 // the real host, so a crash in it ends the process; the user is still told
 // where. On Windows the crash then ends the process at once with its
 // exception code as the exit status, with no crash dialog and no debugger,
-// which is also what lets `validate` judge a child that crashed.
+// which is also what lets `validate` judge a child that crashed. On Linux,
+// std::terminate called with no exception active while the host calls a
+// module is named first, with the module's code that called it (a std::thread
+// destroyed still joinable); a module on Windows has a C++ runtime of its
+// own, whose terminate the host does not hear of.
 #pragma once
 
 namespace quillmark::host {

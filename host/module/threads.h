@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "host/module/module_loader.h"
 
@@ -14,6 +15,13 @@ namespace quillmark::host {
 // loaded still run now. Any would run unmapped code once the module is
 // closed, so the caller leaves it loaded then (LoadedModule::leaveOpen).
 std::size_t threadsLeftRunning(std::size_t threadsBefore);
+
+// ", started by F (FILE:LINE), G (FILE:LINE)": where in `module` the threads
+// that still run were started, for those the host saw start
+// (platform::runningThreadStarts), each named by the first frame in the
+// module's code of the stack that started it; empty when none is known.
+// Ask while the module is still loaded.
+std::string threadStartsText(const LoadedModule& module);
 
 // A module that left a thread running after it was taken down. It stays
 // loaded, and the process should end without running the module's static

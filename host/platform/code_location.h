@@ -9,7 +9,8 @@ namespace quillmark::host::platform {
 // Where the code at `address` is, for a person: "FUNCTION (FILE:LINE)" where
 // the module has debug information, "FUNCTION in MODULE" where it has a
 // symbol table, "MODULE+0xOFFSET" otherwise; empty for no address. For a
-// return address: the call before it is named.
+// return address: the call before it is named. Code inlined from a system
+// header (the C++ library's) is named where it was inlined, on Linux.
 std::string codeLocation(const void* address);
 
 }  // namespace quillmark::host::platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "host/platform/code_location.h"
@@ -22,12 +23,35 @@ namespace quillmark::host::platform {
 #if defined(QUILLMARK_HAVE_LIBDW)
 namespace {
 
+// Whether `file` is a system header (the C++ library's, say): code inlined
+// from one is named where it was inlined instead, as a person wants
+// "Plugin::onLoad()" for a std::thread made there, not std_thread.h.
+bool isSystemFile(const char* file) {
+  return file != nullptr && std::strncmp(file, "/usr/", 5) == 0;
+}
+
+// The name of a function's debug entry: its linkage name (`qualified`)
+// where the debug information has one, its plain name otherwise.
+std::string scopeName(Dwarf_Die* scope, bool& qualified) {
+  for (const unsigned attribute : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name, DW_AT_name}) {
+    Dwarf_Attribute found;
+    if (dwarf_attr_integrate(scope, attribute, &found) == nullptr) continue;
+    if (const char* text = dwarf_formstring(&found)) {
+      qualified = attribute != DW_AT_name;
+      return text;
+    }
+  }
+  return "";
+}
+
 // The function inlined where the code at `at` is, by the module's debug
 // information: a lambda inlined into std::function's invoker, say, which the
-// symbol table names as the invoker. Its linkage name (`qualified`) where
-// the debug information has one, its plain name otherwise; empty when the
-// code is not inlined.
-std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, bool& qualified) {
+// symbol table names as the invoker. Functions inlined from system headers
+// are passed over for the function they were inlined into, whose call of
+// them becomes `file` and `line`. Its name as scopeName gives it; empty when
+// the code is not inlined (or only from system headers).
+std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, bool& qualified, std::string& file,
+                            int& line) {
   Dwarf_Addr bias = 0;
   Dwarf_Die* unit = dwfl_module_addrdie(module, at, &bias);
   if (unit == nullptr) return "";
@@ -38,16 +62,23 @@ std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, bool& qualified)
     const int tag = dwarf_tag(&scopes[i]);
     if (tag == DW_TAG_subprogram) break;
     if (tag != DW_TAG_inlined_subroutine) continue;
-    for (const unsigned attribute : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name, DW_AT_name}) {
-      Dwarf_Attribute found;
-      if (dwarf_attr_integrate(&scopes[i], attribute, &found) == nullptr) continue;
-      if (const char* text = dwarf_formstring(&found)) {
-        name = text;
-        qualified = attribute != DW_AT_name;
-        break;
+    if (!isSystemFile(dwarf_decl_file(&scopes[i]))) {
+      name = scopeName(&scopes[i], qualified);
+      break;
+    }
+    Dwarf_Attribute attribute;
+    Dwarf_Word callFile = 0;
+    Dwarf_Word callLine = 0;
+    Dwarf_Files* files = nullptr;
+    std::size_t fileCount = 0;
+    if (dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_file, &attribute), &callFile) == 0 &&
+        dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_line, &attribute), &callLine) == 0 &&
+        dwarf_getsrcfiles(unit, &files, &fileCount) == 0 && callFile < fileCount) {
+      if (const char* called = dwarf_filesrc(files, callFile, nullptr, nullptr)) {
+        file = called;
+        line = static_cast<int>(callLine);
       }
     }
-    break;
   }
   std::free(scopes);
   return name;
@@ -79,15 +110,15 @@ std::string codeLocation(const void* address) {
         dwfl_report_end(dwfl, nullptr, nullptr) == 0) {
       if (Dwfl_Module* module = dwfl_addrmodule(dwfl, at)) {
         if (const char* name = dwfl_module_addrname(module, at)) function = name;
-        bool qualified = false;
-        inlined = inlinedFunction(module, at, qualified);
-        if (qualified) {
-          function = std::move(inlined);
-          inlined.clear();
-        }
         if (Dwfl_Line* found = dwfl_module_getsrc(module, at)) {
           const char* source = dwfl_lineinfo(found, nullptr, &line, nullptr, nullptr, nullptr);
           if (source != nullptr) file = source;
+        }
+        bool qualified = false;
+        inlined = inlinedFunction(module, at, qualified, file, line);
+        if (qualified) {
+          function = std::move(inlined);
+          inlined.clear();
         }
       }
     }

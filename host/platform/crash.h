@@ -22,4 +22,10 @@ struct CrashName {
 };
 CrashName crashName(unsigned long code) noexcept;
 
+// The return address of the innermost frame of the calling thread's stack
+// in code that is neither this program's nor its C and C++ runtimes': a
+// module's. Null where there is none, or where the system cannot tell
+// (Windows).
+const void* innermostModuleFrame() noexcept;
+
 }  // namespace quillmark::host::platform

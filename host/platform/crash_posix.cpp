@@ -1,9 +1,13 @@
 // Crashes on a POSIX system (Linux): the crash signals, caught on an
 // alternate stack.
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <signal.h>
 #include <string.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 
 #include "host/platform/crash.h"
@@ -62,6 +66,29 @@ CrashName crashName(unsigned long code) noexcept {
   const char* description = sigdescr_np(static_cast<int>(code));
   name.description = description != nullptr ? description : "unknown signal";
   return name;
+}
+
+const void* innermostModuleFrame() noexcept {
+  // The objects that are not a module's: this program, and the C and C++
+  // runtimes, each known by a function of its own.
+  const void* const hostCode[] = {reinterpret_cast<const void*>(&innermostModuleFrame),
+                                  reinterpret_cast<const void*>(&std::abort),
+                                  reinterpret_cast<const void*>(&std::terminate)};
+  const void* hostObjects[std::size(hostCode)] = {};
+  for (std::size_t i = 0; i < std::size(hostCode); ++i) {
+    Dl_info info{};
+    if (dladdr(hostCode[i], &info) != 0) hostObjects[i] = info.dli_fbase;
+  }
+  void* frames[64];
+  const int count = backtrace(frames, static_cast<int>(std::size(frames)));
+  for (int i = 0; i < count; ++i) {
+    Dl_info info{};
+    if (dladdr(frames[i], &info) == 0) continue;
+    bool host = false;
+    for (const void* object : hostObjects) host = host || object == info.dli_fbase;
+    if (!host) return frames[i];
+  }
+  return nullptr;
 }
 
 }  // namespace quillmark::host::platform

@@ -59,4 +59,8 @@ CrashName crashName(unsigned long code) noexcept {
   return name;
 }
 
+// A module has a C++ runtime of its own on Windows, so whatever would ask
+// this (the host's terminate handler) never hears of the module's trouble.
+const void* innermostModuleFrame() noexcept { return nullptr; }
+
 }  // namespace quillmark::host::platform

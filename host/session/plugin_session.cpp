@@ -7,6 +7,7 @@
 
 #include "host/crash/thrown.h"
 #include "host/module/module_activity.h"
+#include "host/wrapper_names/wrapper_names.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
@@ -29,6 +30,7 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
                              canvas::CanvasSize canvas)
     : module_(module), canvas_(canvas), manager_(std::make_shared<ManagerWrapper>()) {
   world().reset();
+  misusesAtStart_ = world().misuses();
   // The host calls the plugin on this thread only: an SDK call from any
   // other is the plugin's misuse.
   world().callPluginOnThisThread();
@@ -165,6 +167,9 @@ void PluginSession::end() {
     thrown = "onUnload threw " + describeCurrentException();
   }
   const std::string lastThrown = takeDown();
+  // The module is still loaded: what the plugin misused is named now, its
+  // function included, for whoever asks once the module is gone.
+  keepMisusesNamed(misusesAtStart_);
   if (thrown.empty()) thrown = lastThrown;
   if (!thrown.empty()) throw ModuleFault(module_.shownPath() + ": " + thrown);
 }

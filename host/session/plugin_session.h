@@ -106,6 +106,7 @@ class PluginSession {
   std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watched_;
   std::size_t firstDrawable_ = 0;
   std::uint64_t framesDrawn_ = 0;
+  std::uint64_t misusesAtStart_ = 0;  // the world's count when the session began
   bool ended_ = false;
   bool keepCallLog_ = true;
   bool recordQueries_ = true;

@@ -73,6 +73,7 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     result.sceneFile = said->sceneFile;
     result.pictures = said->pictures;
     result.frame = said->frame;
+    result.runCannotShow = said->runCannotShow;
     result.moduleRefused = said->moduleRefused;
   } else if (!own && !end.report.empty()) {
     result.message =

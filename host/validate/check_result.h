@@ -45,6 +45,9 @@ struct CheckResult {
   std::string sceneFile = {};
   std::vector<std::string> pictures = {};
   std::string drawScene = {};  // the command line that draws sceneFile; empty without one
+  // Why drawing sceneFile with `run` would not show the failure, when it
+  // would not: said instead of drawScene.
+  std::string runCannotShow = {};
   // The frame of sceneFile's replay that failed, which drawScene draws up
   // to; 0 when the scene failed in its one frame.
   std::uint64_t frame = 0;

@@ -16,6 +16,7 @@
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
+#include "host/platform/code_location.h"
 #include "host/platform/module.h"
 #include "host/platform/code_location.h"
 #include "host/platform/process.h"
@@ -74,8 +75,9 @@ void CheckContext::requireNoThreadLeft(LoadedModule& module, const std::string& 
   if (left == 0) return;
   module.leaveOpen();
   throw CheckFailed(when + ": " + std::to_string(left) +
-                    " thread(s) the module started still run after it was taken down (the "
-                    "module is left loaded rather than closed under them)");
+                    " thread(s) the module started still run after it was taken down" +
+                    threadStartsText(module) +
+                    " (the module is left loaded rather than closed under them)");
 }
 
 std::string CheckContext::failureStem(std::string_view suffix) const {
@@ -85,15 +87,17 @@ std::string CheckContext::failureStem(std::string_view suffix) const {
 void CheckContext::failWithScene(std::string_view suffix, const scene::ReplayScene& shown,
                                  const canvas::RecordedFrame* expected,
                                  const canvas::RecordedFrame* drawn, const std::string& message,
-                                 std::uint64_t frame) const {
+                                 std::uint64_t frame, std::string_view runCannotShow) const {
   try {
     FailureFiles files =
         writeFailureFiles(failureFolder_, failureStem(suffix), shown, expected, drawn);
-    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame);
+    throw CheckFailed(message, std::move(files.sceneFile), std::move(files.pictures), frame,
+                      std::string(runCannotShow));
   } catch (const CheckFailed&) {
     throw;
   } catch (const std::exception& error) {
-    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")");
+    throw CheckFailed(message + " (the scene could not be written: " + error.what() + ")", {}, {},
+                      0, std::string(runCannotShow));
   }
 }
 
@@ -114,6 +118,14 @@ constexpr int kMemoryReadings = 4;
 constexpr std::uint64_t kLeastGrowthPerFrame = 1;
 
 using pluginsdk::host::WrapperAudit;
+
+// Why `run`, drawing a failing scene from one load of the module, would not
+// show a failure: said under it instead of the line that draws the scene.
+constexpr std::string_view kRunMakesNoFault = "only the check makes an SDK call fail";
+constexpr std::string_view kRunLoadsOnce =
+    "the frame differs only from one load of the module to another, and run draws from one";
+constexpr std::string_view kRunCyclesOnce =
+    "it shows only after create/delete cycles within one load, and run makes one";
 
 bool drawablesLeft() { return !pluginsdk::host::world().drawables().empty(); }
 
@@ -175,6 +187,19 @@ std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64
          ", frame " + std::to_string(frame);
 }
 
+// "the fault did not reach the host: F (FILE:LINE) made the call, and it or
+// a function that called it caught the fault". The function that made the
+// failing call is what the host knows for sure: where the catch is, it
+// cannot see.
+std::string swallowedText(const void* caller) {
+  std::string text = "the fault did not reach the host";
+  const std::string made = platform::codeLocation(caller);
+  if (!made.empty()) {
+    text += ": " + made + " made the call, and it or a function that called it caught the fault";
+  }
+  return text;
+}
+
 // Descriptor fields: interface build, zero padding, texts, entry points.
 void checkDescriptor(CheckContext& context) {
   const PluginDescriptor& d = context.module().descriptor();
@@ -204,9 +229,9 @@ void checkCreateDelete(CheckContext& context) {
     const std::string when = "after create/delete cycle " + std::to_string(cycle + 1);
     // A failure writes the default scene it came from.
     const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
-                          const std::string& message) {
+                          const std::string& message, std::string_view runCannotShow = {}) {
       context.failWithScene("cycle-" + std::to_string(cycle + 1), shown, expected, drawn,
-                            when + ": " + message);
+                            when + ": " + message, 0, runCannotShow);
     };
     canvas::RecordedFrame drawn;
     {
@@ -221,7 +246,7 @@ void checkCreateDelete(CheckContext& context) {
     if (cycle == 0) first = drawn;
     const std::string changed = difference(first.canvasOps(), drawn.canvasOps());
     if (!changed.empty())
-      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed);
+      fail(&first, &drawn, "the frame differs from the first cycle's: " + changed, kRunCyclesOnce);
   }
 }
 
@@ -290,10 +315,11 @@ void checkFaults(CheckContext& context) {
     const auto fail = [&](const canvas::RecordedFrame* expected, const canvas::RecordedFrame* drawn,
                           const std::string& message) {
       context.failWithScene("call-" + std::to_string(n), shown, expected, drawn,
-                            at + ": " + message);
+                            at + ": " + message, 0, kRunMakesNoFault);
     };
     if (!other.empty()) fail(nullptr, nullptr, "the host got another exception instead: " + other);
-    if (!reached) fail(nullptr, nullptr, "the fault did not reach the host");
+    if (!reached)
+      fail(nullptr, nullptr, swallowedText(pluginsdk::host::world().failedCallCaller()));
     if (!audit.clean()) fail(nullptr, nullptr, wrapperFaultLine(audit));
     const canvas::RecordedFrame next = session.drawFrame();
     const std::string changed = difference(complete.canvasOps(), next.canvasOps());
@@ -340,7 +366,8 @@ void checkScenes(CheckContext& context) {
         const std::string changed = difference(expected->canvasOps(), drawn.canvasOps());
         if (!changed.empty()) {
           context.failWithScene(suffix, generated, expected, &drawn,
-                                where + ": drawn again from a fresh start, it differs: " + changed);
+                                where + ": drawn again from a fresh start, it differs: " + changed,
+                                0, kRunLoadsOnce);
         }
       }
       session.end();
@@ -429,8 +456,10 @@ void checkOneReplay(CheckContext& context, bool quillmark, std::uint64_t index) 
       const std::string suffix = "seed-" + std::to_string(seed) + "-replay-" +
                                  std::to_string(index) + "-frame-" + std::to_string(frame);
       const auto fail = [&](const canvas::RecordedFrame* expected,
-                            const canvas::RecordedFrame& drawn, const std::string& message) {
-        context.failWithScene(suffix, replay, expected, &drawn, where + ": " + message, frame);
+                            const canvas::RecordedFrame& drawn, const std::string& message,
+                            std::string_view runCannotShow = {}) {
+        context.failWithScene(suffix, replay, expected, &drawn, where + ": " + message, frame,
+                              runCannotShow);
       };
       const scene::SceneAtFrame at = scene::sceneAtFrame(replay, frame);
       const std::size_t drawablesBefore = drawables.size();
@@ -457,7 +486,8 @@ void checkOneReplay(CheckContext& context, bool quillmark, std::uint64_t index) 
         const canvas::RecordedFrame& expected = firstRun[frame - 1];
         const std::string changed = difference(expected.canvasOps(), drawn.canvasOps());
         if (!changed.empty()) {
-          fail(&expected, drawn, "drawn again from a fresh start, it differs: " + changed);
+          fail(&expected, drawn, "drawn again from a fresh start, it differs: " + changed,
+               kRunLoadsOnce);
         }
       }
     }

@@ -25,21 +25,27 @@ class LoadedModule;  // host/module/module_loader.h
 class CheckFailed : public std::runtime_error {
  public:
   // `sceneFile` and `pictures`: what was written to show the failure;
-  // `frame`: the frame of the scene's replay that failed (0: it has one).
+  // `frame`: the frame of the scene's replay that failed (0: it has one);
+  // `runCannotShow`: why drawing the scene with `run` would not show the
+  // failure, when it would not (empty: it would).
   explicit CheckFailed(const std::string& message, std::string sceneFile = {},
-                       std::vector<std::string> pictures = {}, std::uint64_t frame = 0)
+                       std::vector<std::string> pictures = {}, std::uint64_t frame = 0,
+                       std::string runCannotShow = {})
       : std::runtime_error(message),
         sceneFile_(std::move(sceneFile)),
         pictures_(std::move(pictures)),
-        frame_(frame) {}
+        frame_(frame),
+        runCannotShow_(std::move(runCannotShow)) {}
   const std::string& sceneFile() const noexcept { return sceneFile_; }
   const std::vector<std::string>& pictures() const noexcept { return pictures_; }
   std::uint64_t frame() const noexcept { return frame_; }
+  const std::string& runCannotShow() const noexcept { return runCannotShow_; }
 
  private:
   std::string sceneFile_;
   std::vector<std::string> pictures_;
   std::uint64_t frame_ = 0;
+  std::string runCannotShow_;
 };
 
 // The check holds for other modules only; the message says for which.
@@ -104,8 +110,9 @@ class CheckContext {
 
   // After the plugin was taken down: fails the check, saying `when`, if a
   // thread the module started (beyond those counted before it was loaded)
-  // still runs, and leaves `module` loaded rather than close it under the
-  // thread.
+  // still runs, naming where in the module it was started where the host
+  // saw it start (threadStartsText), and leaves `module` loaded rather than
+  // close it under the thread.
   void requireNoThreadLeft(LoadedModule& module, const std::string& when) const;
 
   // The stem of a failure's files: the check's name, "-" and `suffix`.
@@ -114,11 +121,14 @@ class CheckContext {
   // expected one when there is one, and the drawn) under the failure folder
   // as failureStem(suffix) (failure_files.h) for a person to look at.
   // `frame`: the frame of a replay that failed, to be drawn up to; 0 for a
-  // scene of one frame.
+  // scene of one frame. `runCannotShow`: why `run` drawing the scene would
+  // not show the failure, where it would not; the report then says so
+  // instead of offering the line that draws it.
   [[noreturn]] void failWithScene(std::string_view suffix, const scene::ReplayScene& shown,
                                   const canvas::RecordedFrame* expected,
                                   const canvas::RecordedFrame* drawn, const std::string& message,
-                                  std::uint64_t frame = 0) const;
+                                  std::uint64_t frame = 0,
+                                  std::string_view runCannotShow = {}) const;
 
  private:
   std::string_view name_;

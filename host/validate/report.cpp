@@ -37,6 +37,9 @@ void writeResultLines(std::ostream& out, const CheckResult& result) {
   if (!isFailure(result.outcome)) return;
   out << "  reproduce: " << result.reproduce << "\n";
   if (!result.drawScene.empty()) out << "  draw the scene: " << result.drawScene << "\n";
+  if (!result.runCannotShow.empty()) {
+    out << "  run cannot show it: " << result.runCannotShow << "; the reproduce line replays it\n";
+  }
   if (!result.sceneFile.empty()) {
     out << "  written: " << result.sceneFile;
     for (const std::string& picture : result.pictures) out << ", " << picture;
@@ -69,6 +72,7 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
       if (result.frame > 0) each["frame"] = result.frame;
     }
     if (!result.drawScene.empty()) each["drawScene"] = result.drawScene;
+    if (!result.runCannotShow.empty()) each["runCannotShow"] = result.runCannotShow;
     if (result.moduleRefused) each["moduleRefused"] = true;
     report["checks"].push_back(each);
   }
@@ -123,6 +127,7 @@ std::optional<CheckResult> checkInReport(std::string_view report) {
       .reproduce = field("reproduce"),
       .sceneFile = field("scene"),
       .drawScene = field("drawScene"),
+      .runCannotShow = field("runCannotShow"),
       .moduleRefused = check.contains("moduleRefused") && check["moduleRefused"] == true,
   };
   if (check.contains("frame") && check["frame"].is_number_unsigned()) {

@@ -16,15 +16,17 @@ namespace quillmark::host {
 
 // "name: outcome[: message]"; under a check that failed (crashed, timed
 // out) "  reproduce: COMMAND", and where its failing scene was written
-// "  draw the scene: COMMAND" and "  written: FILE, PICTURE, ...".
+// "  draw the scene: COMMAND" (or, where `run` could not show the failure,
+// "  run cannot show it: WHY; the reproduce line replays it") and
+// "  written: FILE, PICTURE, ...".
 void writeResultLines(std::ostream& out, const CheckResult& result);
 
 // "N passed, N failed", and ", N skipped" when any check was skipped.
 void writeCountLine(std::ostream& out, const std::vector<CheckResult>& results);
 
 // {"plugin": …, "seed": …, "checks": [{"name", "result", "message"[, "reproduce"]
-//  [, "scene", "pictures"[, "frame"]][, "drawScene"]}], "passed": N, "failed": N,
-//  "skipped": N}, on one line per field.
+//  [, "scene", "pictures"[, "frame"]][, "drawScene"][, "runCannotShow"]}], "passed": N, "failed":
+//  N, "skipped": N}, on one line per field.
 void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t seed,
                      const std::vector<CheckResult>& results);
 

@@ -38,8 +38,9 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
   CheckResult result{.name = std::string(check.name), .outcome = Outcome::Failed};
   // A call the game would crash on fails every check that made the plugin
   // draw, even one that looks at something else: the checks that audit
-  // wrappers name it where it happened, this names it for the rest (the
-  // plugin's function too while its module is still loaded).
+  // wrappers name it where it happened, this names it for the rest, once the
+  // module is unloaded: by the sentence its session made as it ended, while
+  // the plugin's function could still be named (keepMisusesNamed).
   const pluginsdk::host::WrapperAudit audit;
   try {
     {
@@ -62,6 +63,7 @@ CheckResult runHere(const Check& check, const ValidateOptions& options) {
     result.sceneFile = failure.sceneFile();
     result.pictures = failure.pictures();
     result.frame = failure.frame();
+    result.runCannotShow = failure.runCannotShow();
   } catch (const std::exception& error) {
     result.message = error.what();
   } catch (...) {
@@ -191,7 +193,7 @@ int validate(const ValidateOptions& given) {
   const auto record = [&](CheckResult result) {
     if (isFailure(result.outcome)) {
       result.reproduce = reproduceLine(options, result.name);
-      if (!result.sceneFile.empty()) {
+      if (!result.sceneFile.empty() && result.runCannotShow.empty()) {
         result.drawScene =
             drawSceneCommandLine(options.program, options.plugin, result.sceneFile, result.frame);
       }

@@ -6,6 +6,7 @@
 #include "host/platform/code_location.h"
 #include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/operations.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
 
@@ -37,6 +38,19 @@ std::string phaseOf(int phase, std::uint64_t frame) {
   return phaseText(static_cast<Phase>(phase), frame);
 }
 
+// Sentences made while the module was loaded, by the misuse's number: the
+// two a session's end keeps (its first and the latest).
+struct KeptSentence {
+  std::uint64_t number = 0;
+  std::string sentence;
+};
+KeptSentence keptSentences[2];
+
+std::string namedNow(const pluginsdk::host::Misuse& misuse) {
+  return pluginsdk::host::misuseText(misuse, phaseOf(misuse.phase, misuse.frame),
+                                     platform::codeLocation(misuse.caller));
+}
+
 }  // namespace
 
 std::string wrapperText(const pluginsdk::WrapperOrigin& origin) {
@@ -49,8 +63,22 @@ std::string wrapperText(const pluginsdk::WrapperOrigin& origin) {
 }
 
 std::string misuseSentence(const pluginsdk::host::Misuse& misuse) {
-  return pluginsdk::host::misuseText(misuse, phaseOf(misuse.phase, misuse.frame),
-                                     platform::codeLocation(misuse.caller));
+  for (const KeptSentence& kept : keptSentences) {
+    if (kept.number != 0 && kept.number == misuse.number) return kept.sentence;
+  }
+  return namedNow(misuse);
+}
+
+void keepMisusesNamed(std::uint64_t count) {
+  const pluginsdk::host::World& game = pluginsdk::host::world();
+  const std::uint64_t misuses = game.misuses();
+  if (misuses <= count) return;
+  const auto first = game.misuseAfter(count);
+  const auto latest = game.misuseAfter(misuses - 1);
+  std::size_t slot = 0;
+  for (const auto& misuse : {first, latest}) {
+    if (misuse) keptSentences[slot++] = {misuse->number, namedNow(*misuse)};
+  }
 }
 
 std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audit) {

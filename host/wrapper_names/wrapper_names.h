@@ -16,7 +16,16 @@ std::string wrapperText(const pluginsdk::WrapperOrigin& origin);
 
 // "BaseCameraWrapper::GetViewTarget on a null CameraWrapper from
 // GameWrapper::GetCamera in frame 0, called by FUNCTION (FILE:LINE); ask …".
+// Once the module that made the call is unloaded, its function can no longer
+// be named: the sentence keepMisusesNamed made while it was loaded, when it
+// made one for this misuse.
 std::string misuseSentence(const pluginsdk::host::Misuse& misuse);
+
+// Makes now, while the plugin's module is loaded, the sentences of the
+// misuses misuseSentence may be asked for after it is unloaded: the first
+// since the world's reset after the first `count`, and the latest
+// (World::misuseAfter). Called as a session ends.
+void keepMisusesNamed(std::uint64_t count);
 
 // What the audit found since it started, a sentence each: the first misused
 // call, every wrapper still alive, then the latest release out of order.

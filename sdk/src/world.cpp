@@ -45,10 +45,13 @@ void World::clearCalls() noexcept {
   calls_.clear();
 }
 
-void World::record(Operation operation) {
+void World::record(Operation operation, const void* caller) {
   if (logging_) calls_.push_back(operation);
   if (observer_ != nullptr) observer_->onCall(operation);
-  if (callCount_ == failAt_) throw SdkFault(callCount_);
+  if (callCount_ == failAt_) {
+    failedCallCaller_ = caller;
+    throw SdkFault(callCount_);
+  }
 }
 
 void World::noteMisuse(Misuse misuse) noexcept {
@@ -57,6 +60,7 @@ void World::noteMisuse(Misuse misuse) noexcept {
   KeptMisuses& kept = keptMisuses();
   kept.lock.lock();
   const std::uint64_t number = misuses_.load(std::memory_order_relaxed) + 1;
+  misuse.number = number;
   if (kept.firstNumber == 0) {
     kept.firstNumber = number;
     kept.first = misuse;
@@ -110,6 +114,7 @@ bool World::noteRegistration() {
 void World::reset() {
   scene = Scene{};
   failAt_ = 0;
+  failedCallCaller_ = nullptr;
   logging_ = true;
   observer_ = nullptr;
   clearCalls();

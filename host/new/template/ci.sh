@@ -1,7 +1,8 @@
 #!/bin/sh
 # TemplatePlugin's CI: builds the plugin, runs its unit test and validates the
 # module, for Linux and, when a Windows kit is named, for Windows under Wine.
-# Copy it into your CI as it is; it needs CMake 3.25, a C++20 compiler, and
+# Copy it into your CI as it is; it needs CMake 3.25, a C++20 compiler (for
+# the unit test; the plugin's code needs C++17), and
 #   PLUGINSDK_KIT          the Linux kit's folder (unset: installed system-wide)
 #   PLUGINSDK_WINDOWS_KIT  the Windows kit's folder (unset: no Windows build),
 #                          with mingw-w64 and Wine installed.

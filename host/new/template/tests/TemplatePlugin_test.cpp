@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "pluginsdk/testing/plugin_host.h"
@@ -18,22 +19,42 @@ using pluginsdk::testing::PluginHost;
 
 int failures = 0;
 
-void check(bool holds, const std::string& what, const Frame& frame) {
+// The first thing wrong with a pass, in one line, in the library's own
+// sentences: a call the game would crash on, the wrappers left, what was
+// thrown (or that a fault was not). Empty when nothing is.
+std::string firstWrong(const Frame& frame, bool faultExpected = false) {
+  if (frame.misuse) return *frame.misuse;
+  if (!frame.audit.clean()) {
+    std::ostringstream audit;
+    audit << frame.audit;
+    return audit.str();
+  }
+  if (frame.thrown && !faultExpected) return "threw " + *frame.thrown;
+  if (!frame.thrown && faultExpected) return "the fault did not reach the host";
+  return "";
+}
+
+// One line for a check that does not hold: what was checked, and why not.
+void check(bool holds, const std::string& what, const std::string& why) {
   if (holds) return;
   ++failures;
-  std::cerr << "FAILED: " << what << "\n" << frame.text();
-  if (frame.thrown) std::cerr << "threw " << *frame.thrown << "\n";
+  std::cerr << "FAILED: " << what << ": " << why << "\n";
 }
 
 // The default scene: a replay, six cars, the camera viewing Ada.
 void drawsThePanel() {
   PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame frame = host.draw(pluginsdk::testing::defaultScene());
-  check(!frame.thrown && frame.audit.clean(), "a clean pass", frame);
-  check(frame.lines().size() == 5 &&
-            frame.lines()[4] == "DrawString(\"Viewing Ada - 6 cars\", 1, 1, true, false)",
-        "the panel names Ada and six cars", frame);
-  check(host.end().clean(), "no wrapper left after the plugin is gone", frame);
+  check(firstWrong(frame).empty(), "a clean pass", firstWrong(frame));
+  const std::string panel = "DrawString(\"Viewing Ada - 6 cars\", 1, 1, true, false)";
+  const auto lines = frame.lines();
+  check(lines.size() == 5 && lines[4] == panel, "the panel names Ada and six cars",
+        lines.empty() ? std::string("it drew nothing")
+                      : std::to_string(lines.size()) + " canvas call(s), the last " + lines.back());
+  std::ostringstream ended;
+  const pluginsdk::testing::Audit audit = host.end();
+  ended << audit;
+  check(audit.clean(), "no wrapper left after the plugin is gone", ended.str());
 }
 
 // A scene as `validate` writes a failing one: the car list shrinks just
@@ -46,22 +67,30 @@ void readsTheCarListAsItChanges() {
   PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame first = host.draw(scene);
   const Frame second = host.draw(scene);
-  check(!first.thrown && first.audit.clean(), "a clean pass over a changing list", first);
-  check(second.drewSameAs(first), "the same scene draws the same frame twice", second);
+  check(firstWrong(first).empty(), "a clean pass over a changing list", firstWrong(first));
+  check(second.drewSameAs(first), "the same scene draws the same frame twice",
+        "the second draw made " + std::to_string(second.ops.size()) +
+            " canvas call(s), the first " + std::to_string(first.ops.size()));
 }
 
 // Every SDK call of a pass fails in turn: the fault must reach the host and
-// leave no wrapper behind.
+// leave no wrapper behind. Told once, at the first call that does not, with
+// how many do not.
 void letsEveryFaultReachTheHost() {
   PluginHost host(std::make_shared<TemplatePlugin>());
   const Frame clean = host.draw(pluginsdk::testing::defaultScene());
+  std::string first;
+  std::size_t wrong = 0;
   for (std::size_t call = 1; call <= clean.calls.size(); ++call) {
     host.failAtCall(call);
-    const Frame failed = host.draw(pluginsdk::testing::defaultScene());
-    check(failed.thrown && failed.audit.clean(),
-          "call " + std::to_string(call) + " (" + clean.calls[call - 1] + ") fails cleanly",
-          failed);
+    const std::string why = firstWrong(host.draw(pluginsdk::testing::defaultScene()), true);
+    if (why.empty()) continue;
+    if (wrong++ == 0)
+      first = "call " + std::to_string(call) + " (" + clean.calls[call - 1] + "): " + why;
   }
+  check(wrong == 0, "every SDK call's fault reaches the host, leaving nothing behind",
+        first + " (" + std::to_string(wrong) + " of " + std::to_string(clean.calls.size()) +
+            " calls fail so)");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct Misuse {
   std::uint64_t frame = 0;       // of a numbered phase
   std::int32_t index = 0;        // OutOfRange: the index asked for
   std::int32_t count = 0;        // OutOfRange: the list's length then
+  std::uint64_t number = 0;      // which misuse of the process it was, from 1 (World::misuses)
 };
 
 // "CarWrapper from ArrayWrapper::Get", "CanvasWrapper the host made": what a

@@ -54,6 +54,10 @@ class PLUGINSDK_API World {
   void failAtCall(std::uint64_t callNumber) noexcept { failAt_ = callNumber; }
   // Empties the log and restarts the count; injection and observer stay.
   void clearCalls() noexcept;
+  // Where in the plugin the latest call made to fail (failAtCall) returns to:
+  // the plugin's code that made it, so that a host told of no SdkFault can
+  // name who swallowed it. Null before any; reset() clears it.
+  const void* failedCallCaller() const noexcept { return failedCallCaller_; }
 
   // --- Misuse ------------------------------------------------------------
   // The thread the host calls the plugin on, said by the host from that
@@ -146,7 +150,7 @@ class PLUGINSDK_API World {
       return false;
     }
     ++callCount_;
-    if (logging_ || observer_ != nullptr || callCount_ == failAt_) record(operation);
+    if (logging_ || observer_ != nullptr || callCount_ == failAt_) record(operation, caller);
     return true;
   }
   // Used by the wrappers: notes a misused call (its phase and frame are the
@@ -159,8 +163,9 @@ class PLUGINSDK_API World {
   void noteLengthCounted(std::int32_t length) noexcept { lengthCounted_ = length; }
 
  private:
-  // The rest of enter: logs, observes, then throws if this is the call to fail.
-  void record(Operation operation);
+  // The rest of enter: logs, observes, then throws if this is the call to
+  // fail, noting its caller.
+  void record(Operation operation, const void* caller);
 
   std::atomic<std::thread::id> pluginThread_{};
   std::atomic<std::uint64_t> misuses_{0};
@@ -179,6 +184,7 @@ class PLUGINSDK_API World {
   std::weak_ptr<ManagerWrapper> watchedManager_;
   bool watching_ = false;  // an expired manager still gets its 0 noted
   std::vector<long> managerOwnersAtRegistrations_;
+  const void* failedCallCaller_ = nullptr;  // last, so the inline enter's offsets stay
 };
 
 // The one world of this process, which every wrapper consults.
