@@ -639,7 +639,9 @@ void checkMemoryGrowth(CheckContext& context) {
                         std::to_string(live.back()) + " after frame " + std::to_string(frames) +
                         "), between each two of " + std::to_string(kMemoryReadings) + " readings";
   message += allocatedBy(module, lastBlocks, frames - readingFrames[kMemoryReadings - 2]);
-  context.failWithScene("seed-" + std::to_string(seed), replay, nullptr, nullptr, message, frames);
+  context.failWithScene("seed-" + std::to_string(seed), replay, nullptr, nullptr, message, frames,
+                        "run measures no memory (profile over the written scene shows the live "
+                        "bytes after the first and the last frame)");
 }
 
 constexpr std::string_view kEveryModule = "every module";
