@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "canvas/op_names.h"
 #include "canvas/canvas_size.h"
+#include "canvas/op_names.h"
 #include "pluginsdk/host/call_observer.h"
 #include "pluginsdk/host/canvas_sink.h"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "host/output/descriptor_buffer.h"
-#include "host/output/ending_signals.h"
+#include "host/output/ending_cleanup.h"
 #include "host/output/pending_files.h"
 #include "host/output/shown_name.h"
 #include "host/output/standard_output.h"

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/platform/module.h"
 #include "host/module/module_loader.h"
+#include "host/platform/module.h"
 #include "host/session/plugin_session.h"
 #include "host/tests/support/host_program.h"
 #include "host/validate/checks.h"

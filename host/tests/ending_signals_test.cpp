@@ -4,7 +4,7 @@
 // its own with a temporary file noted as pending, then as the program ends
 // when the module it runs sends the signal in a frame (and so for a crash).
 
-#include "host/output/ending_signals.h"
+#include "host/output/ending_cleanup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -498,8 +498,8 @@ Json forThisPlatform(Json program) {
     program.merge_patch(differences);
   }
   // Where the program's operator new does not see every allocation.
-  constexpr bool kAllocationsUncounted = std::string_view(kPlatform) == "windows" ||
-                                         kUnderThreadSanitizer;
+  constexpr bool kAllocationsUncounted =
+      std::string_view(kPlatform) == "windows" || kUnderThreadSanitizer;
   if (kAllocationsUncounted && program.contains("allocations_uncounted")) {
     const Json differences = program["allocations_uncounted"];
     program.merge_patch(differences);

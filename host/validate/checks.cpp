@@ -18,7 +18,6 @@
 #include "host/output/shown_name.h"
 #include "host/platform/code_location.h"
 #include "host/platform/module.h"
-#include "host/platform/code_location.h"
 #include "host/platform/process.h"
 #include "host/process_state/process_state.h"
 #include "host/session/plugin_session.h"

@@ -17,7 +17,7 @@
 #include <iostream>
 
 #include "host/crash/crash_text.h"
-#include "host/output/ending_signals.h"
+#include "host/output/ending_cleanup.h"
 #include "host/output/standard_output.h"
 #include "host/validate/child_process.h"
 

@@ -1,4 +1,4 @@
-#include "host/output/ending_signals.h"
+#include "host/output/ending_cleanup.h"
 
 #include <csignal>
 #include <cstddef>
