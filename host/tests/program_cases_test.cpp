@@ -504,9 +504,21 @@ Json forThisPlatform(Json program) {
     const Json differences = program["allocations_uncounted"];
     program.merge_patch(differences);
   }
+  // Where the program names code without its file and line: libdw finds
+  // none in the line tables Clang 14 writes (the sanitizer builds).
+#if defined(__clang__)
+  constexpr bool kLineTablesUnread = true;
+#else
+  constexpr bool kLineTablesUnread = false;
+#endif
+  if (kLineTablesUnread && program.contains("line_tables_unread")) {
+    const Json differences = program["line_tables_unread"];
+    program.merge_patch(differences);
+  }
   program.erase("linux");
   program.erase("windows");
   program.erase("allocations_uncounted");
+  program.erase("line_tables_unread");
   return program;
 }
 
