@@ -189,14 +189,19 @@ void runProgram(ByteReader& program, const LineHeader& header, std::uint64_t add
     std::uint64_t line = 1;  // unsigned, so that a hostile advance wraps rather than overflows
   };
   Row row;
-  std::optional<Row> previous;  // in this sequence
+  // The row before in this sequence, when there is one. A flag beside a
+  // Row rather than an optional: GCC 12 at -O3 takes the optional's Row for
+  // uninitialised.
+  Row previous;
+  bool havePrevious = false;
   const auto emit = [&] {
-    if (previous && previous->address <= address && address < row.address &&
-        (!found.line || previous->address > found.rowAddress)) {
-      found.rowAddress = previous->address;
-      found.line = SourceLine{filePath(header, previous->file), static_cast<int>(previous->line)};
+    if (havePrevious && previous.address <= address && address < row.address &&
+        (!found.line || previous.address > found.rowAddress)) {
+      found.rowAddress = previous.address;
+      found.line = SourceLine{filePath(header, previous.file), static_cast<int>(previous.line)};
     }
     previous = row;
+    havePrevious = true;
   };
   const std::uint64_t minimumLength = header.minimumInstructionLength;
   while (!program.atEnd()) {
@@ -217,7 +222,7 @@ void runProgram(ByteReader& program, const LineHeader& header, std::uint64_t add
         if (kind == 1) {  // end of sequence
           emit();
           row = Row{};
-          previous.reset();
+          havePrevious = false;
         } else if (kind == 2 && extended.left() <= 8) {  // set address
           row.address = extended.number(extended.left());
         }

@@ -76,16 +76,31 @@ inline std::string misuseText(const Misuse& misuse, std::string_view phase,
     PLUGINSDK_MISUSES(PLUGINSDK_MISUSE_WORDS)
 #undef PLUGINSDK_MISUSE_WORDS
   }
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) of
+  // "literal" + std::string inlined here.
   std::string text(operationName(misuse.call));
-  if (misuse.kind == MisuseKind::OutOfRange) text += "(" + std::to_string(misuse.index) + ")";
-  text += " ";
-  text += on;
-  text += " " + wrapperMadeText(misuse.wrapper);
   if (misuse.kind == MisuseKind::OutOfRange) {
-    text += " of " + std::to_string(misuse.count) + " element(s)";
+    text += '(';
+    text += std::to_string(misuse.index);
+    text += ')';
   }
-  if (!phase.empty()) text += " in " + std::string(phase);
-  if (!caller.empty()) text += ", called by " + std::string(caller);
+  text += ' ';
+  text += on;
+  text += ' ';
+  text += wrapperMadeText(misuse.wrapper);
+  if (misuse.kind == MisuseKind::OutOfRange) {
+    text += " of ";
+    text += std::to_string(misuse.count);
+    text += " element(s)";
+  }
+  if (!phase.empty()) {
+    text += " in ";
+    text += phase;
+  }
+  if (!caller.empty()) {
+    text += ", called by ";
+    text += caller;
+  }
   text += "; ";
   text += advice;
   return text;
