@@ -2,25 +2,18 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
-namespace quillmark::host {
+#include "host/platform/demangled_name.h"
 
-std::string demangledName(const std::string& mangled) {
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable ? std::string(readable.get()) : mangled;
-}
+namespace quillmark::host {
 
 namespace {
 
 // The type of the exception being handled, as the C++ runtime knows it.
 std::string currentType() {
   const std::type_info* type = abi::__cxa_current_exception_type();
-  return type != nullptr ? demangledName(type->name()) : "unknown type";
+  return type != nullptr ? platform::demangledName(type->name()) : "unknown type";
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ class HostOutOfMemory : public std::bad_alloc {
   }
 };
 
-// A C++ symbol's name as source code writes it ("typeinfo for
-// BakkesMod::Plugin::BakkesModPlugin"), or `mangled` itself when it is no
-// mangled name.
-std::string demangledName(const std::string& mangled);
-
 // The exception being handled, as "std::runtime_error: what it said" for a
 // standard exception and "an exception of type int" for anything else. Call
 // it only inside a catch block.

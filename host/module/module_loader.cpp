@@ -8,6 +8,7 @@
 #include "host/input/input_file.h"
 #include "host/module/module_activity.h"
 #include "host/module/module_image.h"
+#include "host/platform/demangled_name.h"
 #include "host/platform/module.h"
 #include "pluginsdk/host/descriptor_texts.h"
 #include "pluginsdk/host/world.h"
@@ -36,7 +37,7 @@ std::string demangled(const std::string& message) {
         start == 0 || !(std::isalnum(static_cast<unsigned char>(message[start - 1])) ||
                         message[start - 1] == '_');
     result += message.substr(at, start - at);
-    result += startsWord ? demangledName(mangled) : mangled;
+    result += startsWord ? platform::demangledName(mangled) : mangled;
     at = end;
   }
   return result + message.substr(std::min(at, message.size()));

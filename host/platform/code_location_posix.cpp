@@ -1,6 +1,5 @@
 // Naming code on a POSIX system (Linux): dladdr, and where elfutils' libdw is
 // built in, the module's full symbol table and its line table.
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "host/platform/code_location.h"
+#include "host/platform/demangled_name.h"
 
 #if defined(QUILLMARK_HAVE_LIBDW)
 #include <dwarf.h>
@@ -125,16 +125,10 @@ std::string codeLocation(const void* address) {
     dwfl_end(dwfl);
   }
 #endif
-  const auto demangle = [](std::string& name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status == 0 && readable != nullptr) name = readable;
-    std::free(readable);
-  };
-  demangle(function);
+  function = demangledName(function);
   if (!inlined.empty()) {
     // A plain name says little alone: with the function it is inlined in.
-    demangle(inlined);
+    inlined = demangledName(inlined);
     function = function.empty() ? inlined : inlined + " inlined in " + function;
   }
   const std::string module = info.dli_fname != nullptr ? info.dli_fname : "?";

@@ -5,8 +5,6 @@
 #include <windows.h>
 //
 
-#include <cxxabi.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <optional>
 
 #include "host/platform/code_location.h"
+#include "host/platform/demangled_name.h"
 #include "host/platform/pe_code_names.h"
 #include "host/platform/process.h"
 
@@ -58,11 +57,7 @@ std::string codeLocation(const void* address) {
   const std::uint64_t offset = at - reinterpret_cast<std::uintptr_t>(module);
   const std::optional<PeCodeName> named = peCodeNameInFile(moduleFile(module), offset);
   if (named && !named->function.empty()) {
-    std::string function = named->function;
-    int status = 0;
-    char* readable = abi::__cxa_demangle(function.c_str(), nullptr, nullptr, &status);
-    if (status == 0 && readable != nullptr) function = readable;
-    std::free(readable);
+    const std::string function = demangledName(named->function);
     if (named->line)
       return function + " (" + named->line->file + ":" + std::to_string(named->line->line) + ")";
     return function + " in " + name;
