@@ -4,10 +4,12 @@
 #include <string>
 
 #include "host/crash/crash_text.h"
+#include "host/crash/module_exit.h"
 #include "host/crash/noted_activity.h"
 #include "host/platform/code_location.h"
 #include "host/platform/crash.h"
 #include "host/platform/descriptors.h"
+#include "host/platform/thread_starts.h"
 
 namespace quillmark::host {
 
@@ -34,22 +36,42 @@ void reportCrash(unsigned long code) noexcept {
 
 std::terminate_handler previousTerminate = nullptr;
 
+// Where the module started the std::threads still joinable: ", G (FILE:LINE)"
+// for each; empty where none is known.
+std::string joinableThreadsText() {
+  std::string text;
+  for (const platform::ThreadStart& start : platform::notedThreadStarts()) {
+    if (!start.joinable) continue;
+    const void* const frame = platform::firstModuleFrame(start.frames.data(), start.frames.size());
+    const std::string where = platform::codeLocation(frame);
+    if (!where.empty() && text.find(where) == std::string::npos) text += ", " + where;
+  }
+  return text;
+}
+
 // std::terminate called with no exception active while the host is calling
 // a module: most often a std::thread destroyed while still joinable (a
 // member never joined), which otherwise shows only as the C++ runtime's
-// "terminate called without an active exception" and an abort. Named with
-// the module's code that called it; then the ending takes its course (the
-// runtime's handler, the abort, the crash reported).
+// "terminate called without an active exception" and an abort. The
+// module's failure, named with its code that called it and where it started
+// the threads nobody joined.
 [[noreturn]] void reportTerminate() {
   const char* const module = notedModule();
-  if (module != nullptr && !std::current_exception()) {
-    std::string line = std::string("quillmark-host: ") + module +
-                       ": the plugin called std::terminate with no exception active (a "
-                       "std::thread still joinable when destroyed does this)";
+  const char* const phase = notedPhase();
+  if (module != nullptr && phase != nullptr && !std::current_exception()) {
+    std::string what = std::string(module) + " called std::terminate with no exception active in " +
+                       phase;
     const std::string where = platform::codeLocation(platform::innermostModuleFrame());
-    if (!where.empty()) line += " in " + where;
-    line += "\n";
-    platform::writeStandardError(line.c_str());
+    if (!where.empty()) what += ", in " + where;
+    const std::string threads = joinableThreadsText();
+    if (!threads.empty()) {
+      what += ": a std::thread started by " + threads.substr(2) +
+              " was never joined, and destroying a joinable std::thread calls std::terminate; "
+              "join it in onUnload at the latest";
+    } else {
+      what += " (a std::thread destroyed still joinable does this)";
+    }
+    endAsModuleFailure(what);
   }
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();

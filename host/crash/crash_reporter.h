@@ -7,9 +7,10 @@
 // exception code as the exit status, with no crash dialog and no debugger,
 // which is also what lets `validate` judge a child that crashed. On Linux,
 // std::terminate called with no exception active while the host calls a
-// module is named first, with the module's code that called it (a std::thread
-// destroyed still joinable); a module on Windows has a C++ runtime of its
-// own, whose terminate the host does not hear of.
+// module is the module's failure (endAsModuleFailure) rather than a crash,
+// named with the module's code that called it and where it started any
+// std::thread still joinable (destroying one calls it); a module on Windows
+// has a C++ runtime of its own, whose terminate the host does not hear of.
 #pragma once
 
 namespace quillmark::host {

@@ -35,6 +35,15 @@ void endingByExit(bool quick) noexcept {
     if (module == nullptr || phase == nullptr) return;
     what = std::string(module) + called + " in " + phase;
   }
+  endAsModuleFailure(what);
+}
+
+void onExit() { endingByExit(false); }
+void onQuickExit() { endingByExit(true); }
+
+}  // namespace
+
+void endAsModuleFailure(const std::string& what) noexcept {
   forgetActivity();  // whatever ends the process from here is the host's
   if (moduleExitEnding) {
     try {
@@ -49,11 +58,6 @@ void endingByExit(bool quick) noexcept {
   // destructor of the host's runs.
   platform::endNow(1);
 }
-
-void onExit() { endingByExit(false); }
-void onQuickExit() { endingByExit(true); }
-
-}  // namespace
 
 void setModuleExitEnding(std::function<void(const std::string& what)> end) {
   moduleExitEnding = std::move(end);

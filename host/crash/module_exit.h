@@ -1,5 +1,5 @@
-// A module that ends the process by calling exit: the ending is named as
-// its failure, not taken for the host's own.
+// A module that ends the process (by calling exit, or std::terminate): the
+// ending is named as its failure, not taken for the host's own.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,12 @@ namespace quillmark::host {
 // says after "quillmark-host: ", to hand it on (a check's report); it may
 // end the process itself.
 void setModuleExitEnding(std::function<void(const std::string& what)> end);
+
+// Ends the process as the module's failure `what` ("plugins/x.so called exit
+// in frame 3"): handed to the ending set above, then one line on standard
+// error, the crash cleanup and status 1; no exit handler or static
+// destructor of the host's runs.
+[[noreturn]] void endAsModuleFailure(const std::string& what) noexcept;
 
 // Hooks exit and quick_exit, once, on the calling thread (the one the host
 // calls modules on), before the first module is loaded: a handler

@@ -17,7 +17,9 @@ std::size_t threadsLeftRunning(std::size_t threadsBefore) {
 
 std::string threadStartsText(const LoadedModule& module) {
   std::vector<std::string> named;
-  for (const std::vector<const void*>& frames : platform::runningThreadStarts()) {
+  for (const platform::ThreadStart& start : platform::notedThreadStarts()) {
+    if (!start.running) continue;
+    const std::vector<const void*>& frames = start.frames;
     const auto inModule = std::find_if(frames.begin(), frames.end(),
                                        [&](const void* frame) { return module.holdsCode(frame); });
     if (inModule == frames.end()) continue;

@@ -18,7 +18,7 @@ std::size_t threadsLeftRunning(std::size_t threadsBefore);
 
 // ", started by F (FILE:LINE), G (FILE:LINE)": where in `module` the threads
 // that still run were started, for those the host saw start
-// (platform::runningThreadStarts), each named by the first frame in the
+// (platform::notedThreadStarts), each named by the first frame in the
 // module's code of the stack that started it; empty when none is known.
 // Ask while the module is still loaded.
 std::string threadStartsText(const LoadedModule& module);

@@ -2,6 +2,8 @@
 // system names it.
 #pragma once
 
+#include <cstddef>
+
 namespace quillmark::host::platform {
 
 // Calls `report` with the crash's code (the signal on POSIX, the exception
@@ -27,5 +29,9 @@ CrashName crashName(unsigned long code) noexcept;
 // module's. Null where there is none, or where the system cannot tell
 // (Windows).
 const void* innermostModuleFrame() noexcept;
+
+// The first of `frames` (return addresses) in a module's code, as above;
+// null when none is, or where the system cannot tell (Windows).
+const void* firstModuleFrame(const void* const* frames, std::size_t count) noexcept;
 
 }  // namespace quillmark::host::platform

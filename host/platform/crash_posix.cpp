@@ -68,10 +68,10 @@ CrashName crashName(unsigned long code) noexcept {
   return name;
 }
 
-const void* innermostModuleFrame() noexcept {
+const void* firstModuleFrame(const void* const* frames, std::size_t count) noexcept {
   // The objects that are not a module's: this program, and the C and C++
   // runtimes, each known by a function of its own.
-  const void* const hostCode[] = {reinterpret_cast<const void*>(&innermostModuleFrame),
+  const void* const hostCode[] = {reinterpret_cast<const void*>(&firstModuleFrame),
                                   reinterpret_cast<const void*>(&std::abort),
                                   reinterpret_cast<const void*>(&std::terminate)};
   const void* hostObjects[std::size(hostCode)] = {};
@@ -79,9 +79,7 @@ const void* innermostModuleFrame() noexcept {
     Dl_info info{};
     if (dladdr(hostCode[i], &info) != 0) hostObjects[i] = info.dli_fbase;
   }
-  void* frames[64];
-  const int count = backtrace(frames, static_cast<int>(std::size(frames)));
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     Dl_info info{};
     if (dladdr(frames[i], &info) == 0) continue;
     bool host = false;
@@ -89,6 +87,12 @@ const void* innermostModuleFrame() noexcept {
     if (!host) return frames[i];
   }
   return nullptr;
+}
+
+const void* innermostModuleFrame() noexcept {
+  void* frames[64];
+  const int count = backtrace(frames, static_cast<int>(std::size(frames)));
+  return firstModuleFrame(frames, static_cast<std::size_t>(count));
 }
 
 }  // namespace quillmark::host::platform

@@ -63,4 +63,6 @@ CrashName crashName(unsigned long code) noexcept {
 // this (the host's terminate handler) never hears of the module's trouble.
 const void* innermostModuleFrame() noexcept { return nullptr; }
 
+const void* firstModuleFrame(const void* const*, std::size_t) noexcept { return nullptr; }
+
 }  // namespace quillmark::host::platform

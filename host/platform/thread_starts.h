@@ -1,7 +1,8 @@
 // Where the threads running now were started: the host sees every thread
 // start that goes through the system's thread library from this program or
-// a module it loaded, and keeps, for as long as each runs, the stack of the
-// code that started it. So a thread a plugin left running can be named by
+// a module it loaded, and keeps, for as long as each runs or can still be
+// joined, the stack of the code that started it. So a thread a plugin left
+// running, or a std::thread it destroyed without joining, can be named by
 // the plugin's function that started it.
 #pragma once
 
@@ -9,10 +10,16 @@
 
 namespace quillmark::host::platform {
 
-// For each thread seen starting that still runs, the return addresses of
-// the stack that started it, innermost first. Empty where the host cannot
-// see threads start (Windows; a sanitizer's build, whose runtime sees them
-// itself), or for threads started while its table was full.
-std::vector<std::vector<const void*>> runningThreadStarts();
+// A thread seen starting that still runs or can still be joined.
+struct ThreadStart {
+  std::vector<const void*> frames;  // the stack that started it, innermost first
+  bool running;                     // it has not ended
+  bool joinable;                    // nobody has joined or detached it
+};
+
+// Each such thread. Empty where the host cannot see threads start (Windows;
+// a sanitizer's build, whose runtime sees them itself); threads started
+// while its table was full are missing.
+std::vector<ThreadStart> notedThreadStarts();
 
 }  // namespace quillmark::host::platform

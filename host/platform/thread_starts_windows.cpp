@@ -4,6 +4,6 @@
 
 namespace quillmark::host::platform {
 
-std::vector<std::vector<const void*>> runningThreadStarts() { return {}; }
+std::vector<ThreadStart> notedThreadStarts() { return {}; }
 
 }  // namespace quillmark::host::platform

@@ -129,7 +129,7 @@ TEST_F(WrapperNames, NamesAMisusedCallFirst) {
 #if !defined(__clang__)
   EXPECT_THAT(faults[0], HasSubstr("wrapper_names_test.cpp:" + std::to_string(carAtLine) + ")"));
 #endif
-  EXPECT_THAT(faults[0], HasSubstr("; ask Count before each Get and stop below it"));
+  EXPECT_THAT(faults[0], HasSubstr("; ask Count in the pass and stop below it"));
   EXPECT_THAT(faults[1], HasSubstr("wrapper still alive: CarWrapper from ArrayWrapper::Get"));
   EXPECT_EQ(wrapperFaultLine(audit), faults[0]);
   EXPECT_EQ(audit.misused(), 1u);

@@ -40,7 +40,8 @@ std::string TemplatePlugin::line() const {
     const PriWrapper viewed(camera.GetViewTarget().PriHandle);
     if (!viewed.IsNull()) text = "Viewing " + viewed.GetPlayerName().ToString();
   }
-  // The list may change length while it is read: Count before each Get.
+  // Stay below Count, and let a car be null: validate shortens the list
+  // between calls, which the game never does within a pass.
   const ArrayWrapper<CarWrapper> cars = replay.GetCars();
   std::int32_t present = 0;
   for (std::int32_t i = 0; i < cars.Count(); ++i) {

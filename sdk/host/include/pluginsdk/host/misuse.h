@@ -18,7 +18,7 @@ namespace pluginsdk::host {
 // done. X(enumerator, "what the call was made on", "what the plugin must do").
 #define PLUGINSDK_MISUSES(X)                                                                       \
   X(NullWrapper, "on a null", "ask IsNull first: in the game this call on a null wrapper crashes") \
-  X(OutOfRange, "past the end of", "ask Count before each Get and stop below it")                  \
+  X(OutOfRange, "past the end of", "ask Count in the pass and stop below it")                  \
   X(WrongThread, "from a thread the host does not call the plugin on, on",                         \
     "call the SDK only from the plugin's own calls: the game's objects are not thread-safe")
 
