@@ -1,7 +1,7 @@
 // Code named for a person, in a module loaded as a plugin is: the same
 // shape on Linux (libdw) and Windows (the module file's own tables).
 
-#include "host/platform/code_location.h"
+#include "code_names/code_location.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,12 @@
 namespace quillmark::test {
 namespace {
 
-namespace platform = host::platform;
-
 TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
   const OpenedModule module(QUILLMARK_ENTRY_MODULE_PATH);
   // One byte in, as a return address into the function would be. What is
   // inlined there may be named before it ("X inlined in getPlugin").
   const auto* code = static_cast<const char*>(module.symbol("getPlugin")) + 1;
-  const std::string named = platform::codeLocation(code);
+  const std::string named = code_names::codeLocation(code);
 #if defined(__clang__) && !defined(_WIN32)
   // libdw finds no file and line in the line tables Clang 14 writes (the
   // sanitizer builds): the function and its module, then.
@@ -33,9 +31,9 @@ TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
 }
 
 TEST(CodeLocationTest, NamesNothingOutsideEveryModule) {
-  EXPECT_EQ(platform::codeLocation(nullptr), "");
+  EXPECT_EQ(code_names::codeLocation(nullptr), "");
   const auto heap = std::make_unique<char[]>(64);
-  EXPECT_EQ(platform::codeLocation(heap.get() + 8), "");
+  EXPECT_EQ(code_names::codeLocation(heap.get() + 8), "");
 }
 
 }  // namespace

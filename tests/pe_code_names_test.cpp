@@ -2,7 +2,7 @@
 // made here: a line table written by hand, and files that are no module or
 // lie about their sizes, which must name nothing rather than crash or hang.
 
-#include "host/platform/pe_code_names.h"
+#include "code_names/pe_code_names.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/dwarf_lines.h"
+#include "code_names/dwarf_lines.h"
 
 namespace quillmark::test {
 namespace {
-
-namespace platform = host::platform;
 
 void putNumber(std::string& bytes, std::uint64_t value, int size) {
   for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -71,8 +69,8 @@ TEST(DwarfLinesTest, FindsTheRowThatHoldsAnAddressInAnOlderVersionsTable) {
       {0x1030, std::nullopt},  // the sequence's end holds no code
   };
   for (const auto& [address, expected] : kCases) {
-    const std::optional<platform::SourceLine> found =
-        platform::dwarfSourceLine({table, {}, {}}, address);
+    const std::optional<code_names::SourceLine> found =
+        code_names::dwarfSourceLine({table, {}, {}}, address);
     ASSERT_EQ(found.has_value(), expected.has_value()) << std::hex << address;
     if (!found) continue;
     EXPECT_EQ(found->file, expected->first) << std::hex << address;
@@ -96,7 +94,7 @@ TEST(DwarfLinesTest, AHostileTableNamesNoLine) {
       std::string(64, '\x80'),  // a length past the end
   };
   for (const std::string& table : kTables) {
-    EXPECT_FALSE(platform::dwarfSourceLine({table, {}, {}}, 0x1000).has_value())
+    EXPECT_FALSE(code_names::dwarfSourceLine({table, {}, {}}, 0x1000).has_value())
         << testing::PrintToString(table);
   }
 }
@@ -143,7 +141,7 @@ TEST(PeCodeNamesTest, WhatIsNoModuleOrLiesAboutItsTablesNamesNothing) {
       {"more symbols than bytes", peHeaders(0, 0x80, 0xffffffff), true},
   };
   for (const auto& [what, image, isModule] : kCases) {
-    const std::optional<platform::PeCodeName> named = platform::peCodeName(image, 0x1000);
+    const std::optional<code_names::PeCodeName> named = code_names::peCodeName(image, 0x1000);
     ASSERT_EQ(named.has_value(), isModule) << what;
     if (!named) continue;
     EXPECT_EQ(named->imageBase, 0x180000000u) << what;
@@ -153,7 +151,7 @@ TEST(PeCodeNamesTest, WhatIsNoModuleOrLiesAboutItsTablesNamesNothing) {
 }
 
 TEST(PeCodeNamesTest, AMissingFileNamesNothing) {
-  EXPECT_FALSE(platform::peCodeNameInFile("no-such-module-of-platform-tests.dll", 0x1000));
+  EXPECT_FALSE(code_names::peCodeNameInFile("no-such-module-of-platform-tests.dll", 0x1000));
 }
 
 }  // namespace

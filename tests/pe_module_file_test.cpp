@@ -14,13 +14,11 @@
 #include <optional>
 #include <string>
 
-#include "host/platform/pe_code_names.h"
+#include "code_names/pe_code_names.h"
 #include "tests/support/opened_module.h"
 
 namespace quillmark::test {
 namespace {
-
-namespace platform = host::platform;
 
 struct ModuleFile {
   std::string bytes;
@@ -49,8 +47,8 @@ ModuleFile entryModule() {
 TEST(PeModuleFileTest, NamesAFunctionItsFileAndLine) {
   const ModuleFile file = entryModule();
   ASSERT_GT(file.bytes.size(), 4096u);
-  const std::optional<platform::PeCodeName> named =
-      platform::peCodeName(file.bytes, file.getPlugin);
+  const std::optional<code_names::PeCodeName> named =
+      code_names::peCodeName(file.bytes, file.getPlugin);
   ASSERT_TRUE(named.has_value());
   EXPECT_EQ(named->imageBase, file.imageBase);
   EXPECT_EQ(named->function, "getPlugin");
@@ -74,7 +72,8 @@ TEST(PeModuleFileTest, ACutOrSpoiltFileNamesOnlyWhatItTrulyHolds) {
       {"the second half garbage", spoilt},
   };
   for (const auto& [what, image] : kCases) {
-    const std::optional<platform::PeCodeName> named = platform::peCodeName(image, file.getPlugin);
+    const std::optional<code_names::PeCodeName> named =
+        code_names::peCodeName(image, file.getPlugin);
     if (!named) continue;
     EXPECT_EQ(named->imageBase, file.imageBase) << what;
     EXPECT_TRUE(named->function.empty() || named->function == "getPlugin")
@@ -88,7 +87,7 @@ TEST(PeModuleFileTest, ACutOrSpoiltFileNamesOnlyWhatItTrulyHolds) {
   for (std::size_t at = 0; at < size; at += size / 251 + 1) {
     std::string image = file.bytes;
     image[at] = static_cast<char>(~image[at]);
-    (void)platform::peCodeName(image, file.getPlugin);
+    (void)code_names::peCodeName(image, file.getPlugin);
   }
 }
 

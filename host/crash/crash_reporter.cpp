@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "code_names/code_location.h"
 #include "host/crash/crash_text.h"
 #include "host/crash/module_exit.h"
 #include "host/crash/noted_activity.h"
-#include "host/platform/code_location.h"
 #include "host/platform/crash.h"
 #include "host/platform/descriptors.h"
 #include "host/platform/thread_starts.h"
@@ -43,7 +43,7 @@ std::string joinableThreadsText() {
   for (const platform::ThreadStart& start : platform::notedThreadStarts()) {
     if (!start.joinable) continue;
     const void* const frame = platform::firstModuleFrame(start.frames.data(), start.frames.size());
-    const std::string where = platform::codeLocation(frame);
+    const std::string where = code_names::codeLocation(frame);
     if (!where.empty() && text.find(where) == std::string::npos) text += ", " + where;
   }
   return text;
@@ -59,9 +59,9 @@ std::string joinableThreadsText() {
   const char* const module = notedModule();
   const char* const phase = notedPhase();
   if (module != nullptr && phase != nullptr && !std::current_exception()) {
-    std::string what = std::string(module) + " called std::terminate with no exception active in " +
-                       phase;
-    const std::string where = platform::codeLocation(platform::innermostModuleFrame());
+    std::string what =
+        std::string(module) + " called std::terminate with no exception active in " + phase;
+    const std::string where = code_names::codeLocation(platform::innermostModuleFrame());
     if (!where.empty()) what += ", in " + where;
     const std::string threads = joinableThreadsText();
     if (!threads.empty()) {

@@ -4,7 +4,7 @@
 
 #include <typeinfo>
 
-#include "host/platform/demangled_name.h"
+#include "code_names/demangled_name.h"
 
 namespace quillmark::host {
 
@@ -13,7 +13,7 @@ namespace {
 // The type of the exception being handled, as the C++ runtime knows it.
 std::string currentType() {
   const std::type_info* type = abi::__cxa_current_exception_type();
-  return type != nullptr ? platform::demangledName(type->name()) : "unknown type";
+  return type != nullptr ? code_names::demangledName(type->name()) : "unknown type";
 }
 
 }  // namespace

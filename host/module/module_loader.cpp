@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "code_names/demangled_name.h"
 #include "host/crash/thrown.h"
 #include "host/input/input_file.h"
 #include "host/module/module_activity.h"
 #include "host/module/module_image.h"
-#include "host/platform/demangled_name.h"
 #include "host/platform/module.h"
 #include "pluginsdk/host/descriptor_texts.h"
 #include "pluginsdk/host/world.h"
@@ -37,7 +37,7 @@ std::string demangled(const std::string& message) {
         start == 0 || !(std::isalnum(static_cast<unsigned char>(message[start - 1])) ||
                         message[start - 1] == '_');
     result += message.substr(at, start - at);
-    result += startsWord ? platform::demangledName(mangled) : mangled;
+    result += startsWord ? code_names::demangledName(mangled) : mangled;
     at = end;
   }
   return result + message.substr(std::min(at, message.size()));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/code_location.h"
+#include "code_names/code_location.h"
 #include "host/platform/process.h"
 #include "host/platform/thread_starts.h"
 
@@ -23,7 +23,7 @@ std::string threadStartsText(const LoadedModule& module) {
     const auto inModule = std::find_if(frames.begin(), frames.end(),
                                        [&](const void* frame) { return module.holdsCode(frame); });
     if (inModule == frames.end()) continue;
-    std::string where = platform::codeLocation(*inModule);
+    std::string where = code_names::codeLocation(*inModule);
     if (!where.empty() && std::find(named.begin(), named.end(), where) == named.end())
       named.push_back(std::move(where));
   }

@@ -14,10 +14,6 @@ long processId();
 // How many threads the process has now; 0 when the system cannot tell.
 std::size_t threadCount();
 
-// `text` as one word of a command line in this platform's shell, quoted so
-// that the program started reads it back unchanged.
-std::string commandLineWord(const std::string& text);
-
 // Ends the process at once with `status`: no exit handler, static
 // destructor or module's unloading code runs, and no buffer is flushed.
 [[noreturn]] void endNow(int status) noexcept;

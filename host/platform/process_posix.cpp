@@ -30,18 +30,6 @@ std::size_t threadCount() {
   return error ? 0 : count;
 }
 
-std::string commandLineWord(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 void endNow(int status) noexcept { ::_exit(status); }
 
 void atQuickExit(void (*hook)()) { std::at_quick_exit(hook); }

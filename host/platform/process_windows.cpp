@@ -41,28 +41,6 @@ std::size_t threadCount() {
   return count;
 }
 
-// As the C runtime splits a command line again: in double quotes, with
-// backslashes doubled only where they come before a quote.
-std::string commandLineWord(const std::string& text) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
 void endNow(int status) noexcept {
   // Not ExitProcess, which runs the modules' unloading code.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

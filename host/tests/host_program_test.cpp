@@ -18,6 +18,7 @@
 #include "host/platform/path_form.h"
 #include "host/platform/process.h"
 #include "host/render/png_renderer.h"
+#include "text/command_line_word.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -73,11 +74,10 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   // After the program's own path, which Windows gives in its own form, as
   // it gives the plugin's.
   const std::string drawScene = panel["drawScene"].get<std::string>();
-  std::string command = " run --plugin " + platform::commandLineWord(platform::systemPath(module)) +
-                        " --scene " + platform::commandLineWord(scene);
+  std::string command = " run --plugin " + text::commandLineWord(platform::systemPath(module)) +
+                        " --scene " + text::commandLineWord(scene);
   if (writesPictures())
-    command +=
-        " --png " + platform::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
+    command += " --png " + text::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
 #ifdef _WIN32
   EXPECT_THAT(drawScene, ::testing::EndsWith(command));
 #else

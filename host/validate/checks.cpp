@@ -10,13 +10,13 @@
 #include <sstream>
 
 #include "canvas/recorded_frame.h"
+#include "code_names/code_location.h"
 #include "host/allocations/allocations.h"
 #include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/module/module_loader.h"
 #include "host/module/threads.h"
 #include "host/output/shown_name.h"
-#include "host/platform/code_location.h"
 #include "host/platform/module.h"
 #include "host/platform/process.h"
 #include "host/process_state/process_state.h"
@@ -192,7 +192,7 @@ std::string replayFrameName(std::uint64_t index, std::uint64_t seed, std::uint64
 // cannot see.
 std::string swallowedText(const void* caller) {
   std::string text = "the fault did not reach the host";
-  const std::string made = platform::codeLocation(caller);
+  const std::string made = code_names::codeLocation(caller);
   if (!made.empty()) {
     text += ": " + made + " made the call, and it or a function that called it caught the fault";
   }
@@ -507,7 +507,7 @@ void checkReplays(CheckContext& context) {
   }
 }
 
-// Whether `location` (platform::codeLocation's text) names the standard
+// Whether `location` (code_names::codeLocation's text) names the standard
 // library's code rather than the plugin's: a container's growth is made in
 // the container, but the plugin's function that grew it is the news. What
 // is inlined counts as the function it is inlined in.
@@ -532,7 +532,8 @@ std::string allocatedBy(const LoadedModule& module, const std::vector<RecordedBl
   std::map<const void*, std::string> named;  // codeLocation is slow: once an address
   const auto name = [&](const void* address) -> const std::string& {
     auto found = named.find(address);
-    if (found == named.end()) found = named.emplace(address, platform::codeLocation(address)).first;
+    if (found == named.end())
+      found = named.emplace(address, code_names::codeLocation(address)).first;
     return found->second;
   };
   struct Allocator {

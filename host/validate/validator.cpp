@@ -26,6 +26,7 @@
 #include "host/validate/report.h"
 #include "host/wrapper_names/wrapper_names.h"
 #include "pluginsdk/host/wrapper_audit.h"
+#include "text/command_line_word.h"
 
 namespace quillmark::host {
 
@@ -92,7 +93,7 @@ ChildTask childTask(const Check& check, const ValidateOptions& options, const st
   };
   task.commandLine = checkCommandLine(platform::programPath(), options, check.name) +
                      " --in-process --json --report-token-from-input --artifacts " +
-                     platform::commandLineWord(options.failureFolder);
+                     text::commandLineWord(options.failureFolder);
   task.input = token + "\n";
   return task;
 }
@@ -107,7 +108,7 @@ std::string programWord(const std::string& given) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        kPlainMarks.find(c) != std::string_view::npos ||
                        c == std::filesystem::path::preferred_separator;
-    if (!plain) return platform::commandLineWord(path);
+    if (!plain) return text::commandLineWord(path);
   }
   return path;
 }
@@ -132,14 +133,14 @@ std::string defaultFailureFolder() {
 std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
                                  const std::string& sceneFile, std::uint64_t frame) {
   std::string line = programWord(program) + " run --plugin " +
-                     platform::commandLineWord(platform::systemPath(plugin)) + " --scene " +
-                     platform::commandLineWord(sceneFile);
+                     text::commandLineWord(platform::systemPath(plugin)) + " --scene " +
+                     text::commandLineWord(sceneFile);
   if (frame > 0) line += " --frames " + std::to_string(frame);
   if (writesPictures()) {
     constexpr std::string_view kSceneEnding = ".scene.json";
     std::string picture = sceneFile;
     if (picture.ends_with(kSceneEnding)) picture.resize(picture.size() - kSceneEnding.size());
-    line += " --png " + platform::commandLineWord(picture + ".run.png");
+    line += " --png " + text::commandLineWord(picture + ".run.png");
   }
   return line;
 }
@@ -157,7 +158,7 @@ std::string reproduceLine(const ValidateOptions& options, std::string_view check
 
 std::string checkCommandLine(const std::string& program, const ValidateOptions& options,
                              std::string_view check) {
-  return programWord(program) + " validate --plugin " + platform::commandLineWord(options.plugin) +
+  return programWord(program) + " validate --plugin " + text::commandLineWord(options.plugin) +
          " --seed " + std::to_string(options.seed) + " --check " + std::string(check);
 }
 

@@ -2,11 +2,12 @@
 
 #include <string_view>
 
+#include "code_names/code_location.h"
 #include "host/phases/phases.h"
-#include "host/platform/code_location.h"
 #include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/world.h"
+#include "pluginsdk/host/wrapper_faults.h"
 
 namespace quillmark::host {
 
@@ -15,22 +16,6 @@ namespace {
 #define QUILLMARK_COUNT_PHASE(name, words, numbered) +1
 constexpr int kPhaseCount = 0 QUILLMARK_PHASES(QUILLMARK_COUNT_PHASE);
 #undef QUILLMARK_COUNT_PHASE
-
-// "X, while Y, made after it, was still alive; release …".
-std::string outOfOrderText(const pluginsdk::host::OutOfOrderRelease& release) {
-  const bool itsCopy = release.stillAlive.copyOf == release.released.serial;
-  return wrapperText(release.released) + ", while " +
-         (itsCopy ? std::string("a copy of it") : wrapperText(release.stillAlive)) +
-         ", made after it, was still alive; release wrappers in the reverse order they were "
-         "made (scoped locals, never a container: a copy is a wrapper of its own)";
-}
-
-// "N wrapper(s) released out of order, the latest …".
-std::string outOfOrderLine(const pluginsdk::host::WrapperAudit& audit,
-                           const pluginsdk::host::OutOfOrderRelease& release) {
-  return std::to_string(audit.outOfOrder()) + " wrapper(s) released out of order, the latest " +
-         outOfOrderText(release);
-}
 
 // "frame 3", "onLoad"; "" for none of the host's phases.
 std::string phaseOf(int phase, std::uint64_t frame) {
@@ -48,18 +33,17 @@ KeptSentence keptSentences[2];
 
 std::string namedNow(const pluginsdk::host::Misuse& misuse) {
   return pluginsdk::host::misuseText(misuse, phaseOf(misuse.phase, misuse.frame),
-                                     platform::codeLocation(misuse.caller));
+                                     code_names::codeLocation(misuse.caller));
 }
+
+std::string codeAt(const void* caller) { return code_names::codeLocation(caller); }
+
+const pluginsdk::host::PlaceNames kPlaceNames{&phaseOf, &codeAt, &misuseSentence};
 
 }  // namespace
 
 std::string wrapperText(const pluginsdk::WrapperOrigin& origin) {
-  std::string text = pluginsdk::host::wrapperMadeText(origin);
-  const std::string phase = phaseOf(origin.phase, origin.frame);
-  if (!phase.empty()) text += " in " + phase;
-  const std::string caller = platform::codeLocation(origin.caller);
-  if (!caller.empty()) text += ", called by " + caller;
-  return text;
+  return pluginsdk::host::wrapperText(origin, kPlaceNames);
 }
 
 std::string misuseSentence(const pluginsdk::host::Misuse& misuse) {
@@ -82,26 +66,11 @@ void keepMisusesNamed(std::uint64_t count) {
 }
 
 std::vector<std::string> wrapperFaults(const pluginsdk::host::WrapperAudit& audit) {
-  std::vector<std::string> faults;
-  if (const auto misuse = audit.misuse()) faults.push_back(misuseSentence(*misuse));
-  for (const pluginsdk::WrapperOrigin& origin : audit.leakedWrappers()) {
-    faults.push_back("wrapper still alive: " + wrapperText(origin));
-  }
-  if (const auto release = audit.lastOutOfOrder())
-    faults.push_back(outOfOrderLine(audit, *release));
-  return faults;
+  return pluginsdk::host::wrapperFaults(audit, kPlaceNames);
 }
 
 std::string wrapperFaultLine(const pluginsdk::host::WrapperAudit& audit) {
-  if (const auto misuse = audit.misuse()) return misuseSentence(*misuse);
-  if (audit.leaked() > 0) {
-    const std::vector<pluginsdk::WrapperOrigin> alive = audit.leakedWrappers();
-    std::string line = std::to_string(audit.leaked()) + " wrapper(s) still alive";
-    if (!alive.empty()) line += ", the oldest " + wrapperText(alive.front());
-    return line;
-  }
-  if (const auto release = audit.lastOutOfOrder()) return outOfOrderLine(audit, *release);
-  return "";
+  return pluginsdk::host::wrapperFaultLine(audit, kPlaceNames);
 }
 
 }  // namespace quillmark::host

@@ -1,7 +1,7 @@
 // Wrappers a plugin held too long or released out of order, and SDK calls it
 // misused, named for a person: the type, the SDK call that made it, what the
 // host was doing then, and the plugin's code that made the call
-// (platform::codeLocation).
+// (code_names::codeLocation).
 #pragma once
 
 #include <string>

@@ -8,13 +8,10 @@
 #include <sstream>
 #include <utility>
 
-#if !defined(_WIN32)
-#include <cxxabi.h>
-#include <dlfcn.h>
-#endif
-
+#include "code_names/code_location.h"
 #include "pluginsdk/host/misuse.h"
 #include "pluginsdk/host/sdk_fault.h"
+#include "pluginsdk/host/wrapper_faults.h"
 #include "scene/car_list_changes.h"
 #include "scene/default_scene.h"
 #include "scene/scene_reader.h"
@@ -40,36 +37,30 @@ std::string describeCurrentException() {
   }
 }
 
-Audit auditOf(const pluginsdk::host::WrapperAudit& audit) {
-  return {audit.leaked(), audit.outOfOrder(), audit.misused()};
+std::string noPhase(int, std::uint64_t) { return ""; }
+
+std::string misuseNamed(const pluginsdk::host::Misuse& misuse) {
+  return pluginsdk::host::misuseText(misuse, "",
+                                     quillmark::code_names::codeLocation(misuse.caller));
 }
 
-// The plugin's function that `address` returns into, as dladdr names it
-// (what the module exports, demangled); "" where it cannot. The one platform
-// #if of the library: on Windows it names nothing.
-std::string functionAt(const void* address) {
-#if defined(_WIN32)
-  (void)address;
-  return "";
-#else
-  if (address == nullptr) return "";
-  Dl_info info{};
-  // A return address follows its call: one byte back is within the call.
-  const auto at = reinterpret_cast<const char*>(address) - 1;
-  if (dladdr(at, &info) == 0 || info.dli_sname == nullptr) return "";
-  int status = 0;
-  char* readable = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-  std::string name = status == 0 && readable != nullptr ? readable : info.dli_sname;
-  std::free(readable);
-  return name;
-#endif
+// The plugin's code is in this process and loaded for as long as the test
+// runs, so it is named when asked.
+const pluginsdk::host::PlaceNames kPlaceNames{&noPhase, &quillmark::code_names::codeLocation,
+                                              &misuseNamed};
+
+Audit auditOf(const pluginsdk::host::WrapperAudit& audit) {
+  return {audit.leaked(), audit.outOfOrder(), audit.misused(),
+          pluginsdk::host::wrapperFaults(audit, kPlaceNames)};
 }
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Audit& audit) {
-  return out << audit.leaked << " wrapper(s) left alive, " << audit.outOfOrder
-             << " released out of order, " << audit.misused << " call(s) misused";
+  out << audit.leaked << " wrapper(s) left alive, " << audit.outOfOrder
+      << " released out of order, " << audit.misused << " call(s) misused";
+  if (!audit.faults.empty()) out << ": " << audit.faults.front();
+  return out;
 }
 
 std::string printed(const CanvasOp& op) {
@@ -174,8 +165,7 @@ Frame PluginHost::drawFrame(pluginsdk::host::CallObserver* changes) {
   }
   w.setObserver(nullptr);
   frame.audit = auditOf(pass);
-  if (const auto misuse = pass.misuse())
-    frame.misuse = pluginsdk::host::misuseText(*misuse, "", functionAt(misuse->caller));
+  if (const auto misuse = pass.misuse()) frame.misuse = misuseNamed(*misuse);
   frame.ops = recorder.ops();
   for (pluginsdk::host::Operation operation : w.calls())
     frame.calls.emplace_back(pluginsdk::host::operationName(operation));

@@ -3,6 +3,7 @@
 // call, and the host's own rules.
 #include "pluginsdk/testing/plugin_host.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,11 @@
 
 namespace pluginsdk::testing {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 using test::AsksCameraUnchecked;
 using test::CarNames;
@@ -79,6 +85,11 @@ TEST(PluginHostTest, TheAuditShowsAWrapperKeptPastThePass) {
   const Frame frame = host.draw(defaultScene());
   EXPECT_EQ(frame.audit.leaked, 1u);
   EXPECT_GT(frame.audit.outOfOrder, 0u);
+  // Named as validate names it: the type, the call that made it, and the
+  // plugin's function that made the call.
+  EXPECT_THAT(frame.audit.faults,
+              Contains(AllOf(StartsWith("wrapper still alive: ArrayWrapper<CarWrapper> from "),
+                             HasSubstr(", called by "), HasSubstr("KeepsCars::onLoad"))));
   EXPECT_EQ(host.draw(defaultScene()).audit.leaked, 1u);
   EXPECT_EQ(host.audit().leaked, 3u) << "two lists and the game handle";
   keeps.kept.clear();
@@ -90,6 +101,10 @@ TEST(PluginHostTest, TheAuditShowsReleasesOutOfOrder) {
   const Frame frame = host.draw(defaultScene());
   EXPECT_EQ(frame.audit.leaked, 0u);
   EXPECT_GT(frame.audit.outOfOrder, 0u);
+  EXPECT_THAT(frame.audit.faults,
+              Contains(AllOf(HasSubstr("wrapper(s) released out of order, the latest CameraWrapper "
+                                       "from GameWrapper::GetCamera, called by "),
+                             HasSubstr("ReleasesInOrder::onLoad"))));
 }
 
 // Every call of a pass fails in turn; the fault must reach the host each
@@ -133,8 +148,13 @@ TEST(PluginHostTest, ShowsWhatOutlivesThePlugin) {
 
 TEST(PluginHostTest, AnAuditPrintsAsASentence) {
   std::ostringstream out;
-  out << Audit{2, 1, 3};
+  out << Audit{2, 1, 3, {}};
   EXPECT_EQ(out.str(), "2 wrapper(s) left alive, 1 released out of order, 3 call(s) misused");
+  std::ostringstream named;
+  named << Audit{1, 0, 0, {"wrapper still alive: A", "wrapper still alive: B"}};
+  EXPECT_EQ(named.str(),
+            "1 wrapper(s) left alive, 0 released out of order, 0 call(s) misused: wrapper still "
+            "alive: A");
 }
 
 TEST(PluginHostTest, OneHostAtATime) {
@@ -163,7 +183,10 @@ TEST(PluginHostTest, NamesACallOnANullWrapperInTheFrame) {
                                    0),
             0u)
       << *noCamera.misuse;
-  EXPECT_NE(noCamera.misuse->find("; ask IsNull first"), std::string::npos) << *noCamera.misuse;
+  EXPECT_THAT(*noCamera.misuse,
+              AllOf(HasSubstr(", called by "), HasSubstr("AsksCameraUnchecked::onLoad"),
+                    HasSubstr("; ask IsNull first")));
+  EXPECT_THAT(noCamera.audit.faults, Contains(*noCamera.misuse));
   // The next pass over a live camera is clean again.
   EXPECT_FALSE(host.draw(defaultScene()).misuse);
 }

@@ -9,6 +9,7 @@
 
 #include "host/platform/process.h"
 #include "host/tests/support/program_start.h"
+#include "text/command_line_word.h"
 
 namespace quillmark::host::test {
 
@@ -39,9 +40,8 @@ struct Captures {
 }  // namespace
 
 std::string commandLine(const ProgramStart& start) {
-  std::string line = platform::commandLineWord(start.program);
-  for (const std::string& argument : start.arguments)
-    line += " " + platform::commandLineWord(argument);
+  std::string line = text::commandLineWord(start.program);
+  for (const std::string& argument : start.arguments) line += " " + text::commandLineWord(argument);
   return line;
 }
 

@@ -49,15 +49,22 @@ class TestError : public std::runtime_error {
 // alive when counting began, how many releases broke the reverse order in
 // which they were obtained, and how many SDK calls it misused (a call the
 // game would crash on: on a null wrapper, past the end of a list, from a
-// thread of its own; see Frame::misuse).
+// thread of its own; see Frame::misuse). `faults` names them in the
+// sentences `quillmark-host validate` prints: the first misused call, each
+// wrapper still alive, the latest release out of order, e.g. "wrapper still
+// alive: CarWrapper from ArrayWrapper::Get, called by MyPlugin::draw(…)
+// (src/MyPlugin.cpp:31)": the plugin's function, and with debug information
+// its file and line, named as validate names them, without the frame.
 struct Audit {
   std::size_t leaked = 0;
   std::size_t outOfOrder = 0;
   std::uint64_t misused = 0;
+  std::vector<std::string> faults;
   bool clean() const noexcept { return leaked == 0 && outOfOrder == 0 && misused == 0; }
   bool operator==(const Audit&) const = default;
 };
-// "2 wrapper(s) left alive, 1 released out of order, 0 call(s) misused".
+// "2 wrapper(s) left alive, 1 released out of order, 0 call(s) misused",
+// then ": " and the first of the faults, when there is one.
 std::ostream& operator<<(std::ostream& out, const Audit& audit);
 
 // One frame as the plugin drew it.
@@ -71,9 +78,8 @@ struct Frame {
   // The first SDK call of the pass the game would crash on, in the sentence
   // `quillmark-host validate` prints, e.g. "BaseCameraWrapper::GetViewTarget
   // on a null CameraWrapper from GameWrapper::GetCamera, called by
-  // FUNCTION; ask IsNull first: …"; nothing when there was none. The
-  // function is named as the system's dladdr can (an exported symbol, where
-  // validate reads debug information too), and no frame number is given.
+  // FUNCTION (FILE:LINE); ask IsNull first: …"; nothing when there was
+  // none. No frame number is given.
   std::optional<std::string> misuse;
 
   // Each canvas call printed as it was called, e.g.

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/dwarf_lines.h"
+#include "code_names/dwarf_lines.h"
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 struct PeCodeName {
   std::uint64_t imageBase = 0;     // where the file asks to be loaded: debug information and
@@ -32,4 +32,4 @@ std::optional<PeCodeName> peCodeName(std::string_view image, std::uint64_t offse
 // be a module, or unreadable).
 std::optional<PeCodeName> peCodeNameInFile(const std::filesystem::path& path, std::uint64_t offset);
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 // The name `mangled` stands for ("ns::f(int)"); `mangled` itself when it is
 // no C++ symbol.
 std::string demangledName(const std::string& mangled);
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

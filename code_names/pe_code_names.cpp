@@ -1,15 +1,15 @@
 // The PE/COFF layout, as far as naming code needs it: the headers, the
 // section table (long names such as .debug_line through the COFF string
 // table) and the COFF symbol table, each checked against the file's size.
-#include "host/platform/pe_code_names.h"
+#include "code_names/pe_code_names.h"
 
 #include <algorithm>
 #include <fstream>
 #include <vector>
 
-#include "host/platform/byte_reader.h"
+#include "code_names/byte_reader.h"
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::optional<PeCodeName> peCodeNameInFile(const std::filesystem::path& path,
   return peCodeName(image, offset);
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

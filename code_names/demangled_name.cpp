@@ -1,11 +1,11 @@
-#include "host/platform/demangled_name.h"
+#include "code_names/demangled_name.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 std::string demangledName(const std::string& mangled) {
   int status = 0;
@@ -14,4 +14,4 @@ std::string demangledName(const std::string& mangled) {
   return status == 0 && readable ? std::string(readable.get()) : mangled;
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

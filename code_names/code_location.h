@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 // Where the code at `address` is, for a person: "FUNCTION (FILE:LINE)" where
 // the module has debug information, "FUNCTION in MODULE" where it has a
@@ -13,4 +13,4 @@ namespace quillmark::host::platform {
 // header (the C++ library's) is named where it was inlined, on Linux.
 std::string codeLocation(const void* address);
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

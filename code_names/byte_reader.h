@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 struct Malformed {};
 
@@ -96,4 +96,4 @@ inline std::string_view stringAt(std::string_view section, std::uint64_t offset)
   return reader.cString();
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

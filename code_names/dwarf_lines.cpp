@@ -1,13 +1,13 @@
 // DWARF's line table, run as its state machine until a row passes the
 // address: the row before it is the address's line. Only what finding that
 // line needs is read; the rest of each unit is skipped by its length.
-#include "host/platform/dwarf_lines.h"
+#include "code_names/dwarf_lines.h"
 
 #include <vector>
 
-#include "host/platform/byte_reader.h"
+#include "code_names/byte_reader.h"
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::optional<SourceLine> dwarfSourceLine(const DwarfLineSections& sections,
   return found.line;
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "host/platform/code_location.h"
-#include "host/platform/demangled_name.h"
+#include "code_names/code_location.h"
+#include "code_names/demangled_name.h"
 
 #if defined(QUILLMARK_HAVE_LIBDW)
 #include <dwarf.h>
@@ -18,7 +18,7 @@
 #include <elfutils/libdwfl.h>
 #endif
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 #if defined(QUILLMARK_HAVE_LIBDW)
 namespace {
@@ -142,4 +142,4 @@ std::string codeLocation(const void* address) {
   return function + " in " + module;
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

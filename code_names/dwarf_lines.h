@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 // The sections a line table needs; a missing one is empty.
 struct DwarfLineSections {
@@ -28,4 +28,4 @@ struct SourceLine {
 // covers it or the tables cannot be read.
 std::optional<SourceLine> dwarfSourceLine(const DwarfLineSections& sections, std::uint64_t address);
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/platform/code_location.h"
-#include "host/platform/demangled_name.h"
-#include "host/platform/pe_code_names.h"
-#include "host/platform/process.h"
+#include "code_names/code_location.h"
+#include "code_names/demangled_name.h"
+#include "code_names/pe_code_names.h"
+#include "text/command_line_word.h"
 
-namespace quillmark::host::platform {
+namespace quillmark::code_names {
 
 namespace {
 
@@ -66,9 +66,9 @@ std::string codeLocation(const void* address) {
   // addr2line counts from where the module asks to be loaded, not from
   // where it was.
   if (named)
-    located +=
-        " (addr2line -e " + commandLineWord(name) + " " + hex(named->imageBase + offset) + ")";
+    located += " (addr2line -e " + text::commandLineWord(name) + " " +
+               hex(named->imageBase + offset) + ")";
   return located;
 }
 
-}  // namespace quillmark::host::platform
+}  // namespace quillmark::code_names
