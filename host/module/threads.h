@@ -19,8 +19,10 @@ std::size_t threadsLeftRunning(std::size_t threadsBefore);
 // ", started by F (FILE:LINE), G (FILE:LINE)": where in `module` the threads
 // that still run were started, for those the host saw start
 // (platform::notedThreadStarts), each named by the first frame in the
-// module's code of the stack that started it; empty when none is known.
-// Ask while the module is still loaded.
+// module's code of the stack that started it. Where the host sees no thread
+// start (Windows), ", running F (FILE:LINE)": the module's code each thread
+// runs now (platform::runningThreadStacks). Empty when none is known. Ask
+// while the module is still loaded.
 std::string threadStartsText(const LoadedModule& module);
 
 // A module that left a thread running after it was taken down. It stays

@@ -22,4 +22,12 @@ struct ThreadStart {
 // while its table was full are missing.
 std::vector<ThreadStart> notedThreadStarts();
 
+// Where the host cannot see threads start (Windows): for each thread of the
+// process but the calling one, the stack it runs now, innermost first (the
+// address it is at, then return addresses), each read while the thread is
+// suspended. So a thread left running is named by the module's code it
+// runs. Empty where threads are seen starting (notedThreadStarts names
+// more).
+std::vector<std::vector<const void*>> runningThreadStacks();
+
 }  // namespace quillmark::host::platform

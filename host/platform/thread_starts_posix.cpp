@@ -23,6 +23,8 @@ namespace quillmark::host::platform {
 
 std::vector<ThreadStart> notedThreadStarts() { return {}; }
 
+std::vector<std::vector<const void*>> runningThreadStacks() { return {}; }
+
 }  // namespace quillmark::host::platform
 
 #else
@@ -120,15 +122,18 @@ void* startNoted(void* taken) {
 
 }  // namespace
 
+std::vector<std::vector<const void*>> runningThreadStacks() { return {}; }
+
 std::vector<ThreadStart> notedThreadStarts() {
   std::vector<ThreadStart> starts;
   for (const Slot& slot : slots) {
     const int state = slot.state.load(std::memory_order_acquire);
     if (state <= 0) continue;
     // Not braces around the two ends: those would make a list of the two.
-    starts.push_back({.frames = std::vector<const void*>(slot.frames, slot.frames + slot.frameCount),
-                      .running = (state & kRunning) != 0,
-                      .joinable = (state & kJoinable) != 0});
+    starts.push_back(
+        {.frames = std::vector<const void*>(slot.frames, slot.frames + slot.frameCount),
+         .running = (state & kRunning) != 0,
+         .joinable = (state & kJoinable) != 0});
   }
   return starts;
 }
