@@ -7,7 +7,7 @@ namespace quillmark::host {
 
 // Found relative to the program's own file, so that a build tree or an
 // installed kit can be moved: first where the kit installs the module
-// (bin/../lib/quillmark/), then where this build wrote it. When neither file
+// (bin/../LIBDIR/quillmark-kit/), then where this build wrote it. When neither file
 // exists, the kit's place, so that the error names where it was looked for.
 std::string defaultPluginPath();
 

@@ -1,7 +1,9 @@
 # The kit as a plugin author gets it: makes this build's packages (cpack),
 # unpacks the archive (.tar.gz, or .zip for the Windows build) into a fresh
 # folder and from that kit alone
-#  - checks its programs and libraries are stripped;
+#  - checks its programs and libraries, static ones too, are stripped, that no
+#    file names the folder it was built from (SOURCE), and that it carries
+#    the documents an author reads (share/doc/quillmark-kit/);
 #  - builds the example project, has the kit's quillmark-host show its
 #    default module and validate the example's module, and checks the module
 #    carries no path of the machine it was built on;
@@ -14,10 +16,11 @@
 #    with pluginsdk::testing, and validate on its module).
 # It checks the build folder holds no package config that cannot work there,
 # and, for the Linux build, the Debian package: its dependencies and files,
-# and the example built and validated against its unpacked /usr.
+# lintian's verdict (no error; where lintian is installed), and the example
+# built and validated against its unpacked /usr.
 #
-#   cmake -DBUILD=dir -DWORK=dir -DEXAMPLE=dir -DMODULE=file-name -DGENERATOR=name
-#         -DCONSUMERS=dir [-DCOMPILER=c++] [-DTOOLCHAIN=file-name]
+#   cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DEXAMPLE=dir -DMODULE=file-name
+#         -DGENERATOR=name -DCONSUMERS=dir [-DCOMPILER=c++] [-DTOOLCHAIN=file-name]
 #         [-DEMULATOR=wine-run|PREFIX] [-DOBJDUMP=objdump] -P kit_test.cmake
 #
 # TOOLCHAIN names the toolchain file in the kit's share/pluginsdk/cmake/ for a
@@ -25,7 +28,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required BUILD WORK EXAMPLE MODULE GENERATOR CONSUMERS)
+foreach(required BUILD SOURCE WORK EXAMPLE MODULE GENERATOR CONSUMERS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "kit_test.cmake: ${required} is not set")
   endif()
@@ -70,11 +73,17 @@ function(tool variable)
   endif()
 endfunction()
 
-# stripped(FILE...): each file holds no debug information or symbol table.
+# stripped(FILE...): each file holds no debug information or symbol table;
+# a static library (.a), no debug information (its symbols are what links).
 function(stripped)
   foreach(file IN LISTS ARGN)
-    if(OBJDUMP)
-      run("reading ${file}" ${OBJDUMP} -h ${file})
+    if(OBJDUMP OR file MATCHES "\\.a$")
+      if(OBJDUMP)
+        set(objdump ${OBJDUMP})
+      else()
+        tool(objdump objdump)
+      endif()
+      run("reading ${file}" ${objdump} -h ${file})
       if(output MATCHES "\\.debug_")
         message(FATAL_ERROR "${file} is not stripped:\n${output}")
       endif()
@@ -84,6 +93,24 @@ function(stripped)
       if(NOT output MATCHES ", stripped")
         message(FATAL_ERROR "${file} is not stripped: ${output}")
       endif()
+    endif()
+  endforeach()
+endfunction()
+
+# kit_files_hold(ROOT): the kit installed under ROOT is stripped, names no
+# folder of the machine it was built on (the source tree, which holds the
+# build folders), and carries the documents an author reads.
+function(kit_files_hold root)
+  file(GLOB_RECURSE binaries ${root}/bin/* ${root}/lib/*.so* ${root}/lib/*.dll ${root}/lib/*.a)
+  stripped(${binaries})
+  tool(GREP_PROGRAM grep)
+  execute_process(COMMAND ${GREP_PROGRAM} -rlF ${SOURCE} ${root} OUTPUT_VARIABLE named)
+  if(named)
+    message(FATAL_ERROR "files of the kit name ${SOURCE}, where it was built:\n${named}")
+  endif()
+  foreach(document copyright README.md authoring.md sdk.md)
+    if(NOT EXISTS ${root}/share/doc/quillmark-kit/${document})
+      message(FATAL_ERROR "the kit at ${root} has no share/doc/quillmark-kit/${document}")
     endif()
   endforeach()
 endfunction()
@@ -167,13 +194,12 @@ file(GLOB host ${kit}/bin/quillmark-host ${kit}/bin/quillmark-host.exe)
 if(NOT host)
   message(FATAL_ERROR "the kit at ${kit} has no bin/quillmark-host")
 endif()
-file(GLOB_RECURSE binaries ${kit}/bin/* ${kit}/lib/*.so* ${kit}/lib/*.dll)
-stripped(${binaries})
+kit_files_hold(${kit})
 
 # --- The example, built and validated ------------------------------------------
 # The installed program's default module is the kit's own Quillmark module.
 run("quillmark-host run --help" ${emulator} ${host} run --help)
-if(NOT output MATCHES "kit[/\\\\]lib[/\\\\]quillmark[/\\\\]Quillmark\\.(so|dll)")
+if(NOT output MATCHES "kit[/\\\\]lib[/\\\\]([a-z0-9_-]+[/\\\\])?quillmark-kit[/\\\\]Quillmark\\.(so|dll)")
   message(FATAL_ERROR "the installed quillmark-host's default module is not the kit's:\n${output}")
 endif()
 run("quillmark-host info" ${emulator} ${host} info)
@@ -278,13 +304,27 @@ foreach(package libc6 libstdc\\+\\+6 libcairo2 fonts-dejavu-core)
   endif()
 endforeach()
 run("listing ${deb}" ${DPKG_DEB} --contents ${deb})
-foreach(file usr/bin/quillmark-host usr/lib/cmake/pluginsdk/pluginsdkConfig.cmake)
-  if(NOT output MATCHES " \\./${file}\n")
+# Libraries where Debian puts them, the SDK's shared one private to the kit.
+foreach(file usr/bin/quillmark-host usr/lib/cmake/pluginsdk/pluginsdkConfig.cmake
+             usr/lib/x86_64-linux-gnu/quillmark-kit/libpluginsdk.so.1
+             usr/share/doc/quillmark-kit/copyright usr/share/doc/quillmark-kit/changelog.gz)
+  if(NOT output MATCHES " \\./${file}( -> [^\n]*)?\n")
     message(FATAL_ERROR "${deb} does not hold /${file}:\n${output}")
   endif()
 endforeach()
 set(root ${WORK}/deb-root)
 run("unpacking ${deb}" ${DPKG_DEB} --extract ${deb} ${root})
-file(GLOB_RECURSE binaries ${root}/usr/bin/* ${root}/usr/lib/*.so*)
-stripped(${binaries})
+kit_files_hold(${root}/usr)
+# No error by Debian's rules; the warnings left are explained in docs/kit.md.
+find_program(LINTIAN_PROGRAM lintian)
+if(LINTIAN_PROGRAM)
+  execute_process(COMMAND ${LINTIAN_PROGRAM} --allow-root ${deb} OUTPUT_VARIABLE said
+    ERROR_VARIABLE said)
+  message(STATUS "lintian:\n${said}")
+  if(said MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian finds errors in ${deb}:\n${said}")
+  endif()
+else()
+  message(STATUS "lintian is not installed: the Debian package is not checked by it")
+endif()
 example_validates(${root}/usr ${root}/usr/bin/quillmark-host ${WORK}/deb-example)
