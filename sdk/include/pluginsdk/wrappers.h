@@ -90,8 +90,9 @@ class PLUGINSDK_API CarWrapper : public VehicleWrapper {
 template <class T>
 class ArrayWrapper;
 
-// The cars of a game event. The list is the game's and may change length
-// from one call to the next, so ask Count again before each Get.
+// The cars of a game event. The list is the game's; the game does not change
+// it within one draw pass, so a Count asked in the pass holds for it: stay
+// below it (a Get outside 0 ... Count()-1 is misuse).
 template <>
 class PLUGINSDK_API ArrayWrapper<CarWrapper> : public pluginsdk::TrackedWrapper {
  public:
