@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/command_line/command_line.h"
+#include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/info/info_command.h"
 #include "host/module/module_loader.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   platform::occupyClosedStandardDescriptors();
   // Traces and reports are the same bytes on every platform.
   platform::setBinaryMode(1);
-  platform::endQuietlyWhenReaderStops();
+  platform::endQuietlyWhenReaderStops(&reportBrokenPipe);
   platform::failWritesPastSizeLimit();
   try {
     return runCommandLine(argc, argv);
