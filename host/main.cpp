@@ -22,6 +22,7 @@
 #include "host/platform/descriptors.h"
 #include "host/platform/ending_signals.h"
 #include "host/platform/files.h"
+#include "host/platform/process.h"
 #include "host/platform/process_wide_state.h"
 #include "host/profile/profile_command_line.h"
 #include "host/run/run_command.h"
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
   platform::setBinaryMode(1);
   platform::endQuietlyWhenReaderStops(&reportBrokenPipe);
   platform::failWritesPastSizeLimit();
+  // Whatever a module starts stays under the program, in a session of its
+  // own too, and ends before the program does, however the command ends
+  // (run, profile and validate end them sooner, to name the module).
+  platform::keepDescendants();
+  struct EndDescendants {
+    ~EndDescendants() { platform::endDescendants(); }
+  } endDescendants;
   try {
     return runCommandLine(argc, argv);
   } catch (const quillmark::scene::SceneError& error) {
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
   } catch (const ModuleStillRunning& error) {
     // The module's code may still run: no static destructor of it may.
     std::cerr << "quillmark-host: " << error.what() << std::endl;
+    platform::endDescendants();
     std::_Exit(kFailed);
   } catch (const std::bad_alloc&) {
     // The host's own allocation: outside any call into the module, or in

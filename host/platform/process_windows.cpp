@@ -75,4 +75,10 @@ void atQuickExit([[maybe_unused]] void (*hook)()) {
 #endif
 }
 
+// A module's processes on Windows are not followed yet: a job object of the
+// host's own would do it.
+void keepDescendants() {}
+
+std::size_t endDescendants() { return 0; }
+
 }  // namespace quillmark::host::platform

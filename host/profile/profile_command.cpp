@@ -14,6 +14,7 @@
 #include "host/crash/thrown.h"
 #include "host/input/scene_file.h"
 #include "host/module/module_loader.h"
+#include "host/module/processes.h"
 #include "host/module/threads.h"
 #include "host/output/json_output.h"
 #include "host/output/standard_output.h"
@@ -189,6 +190,7 @@ int profile(const ProfileOptions& options) {
     session.end();
   }
   refuseThreadsLeftRunning(module, threadsBefore);
+  refuseProcessesLeftRunning(module.shownPath());
 
   Profile found;
   found.plugin = module.path();
