@@ -30,7 +30,9 @@ void atQuickExit(void (*hook)());
 // Makes the processes started under this one, however they leave it (a
 // fork that calls setsid and forks again, a daemon), stay findable by
 // endDescendants: on Linux this process becomes the child subreaper its
-// orphaned descendants are handed to. Elsewhere nothing yet.
+// orphaned descendants are handed to; on Windows it puts itself in a job
+// object that ends every process in it when this one ends
+// (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE), which what it starts inherits.
 void keepDescendants();
 
 // Ends every process under this one, waiting for each, and returns how many
