@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/command_line/command_line.h"
+#include "host/crash/crash_reporter.h"
 #include "host/crash/thrown.h"
 #include "host/info/info_command.h"
 #include "host/module/module_loader.h"
@@ -21,6 +22,7 @@
 #include "host/platform/descriptors.h"
 #include "host/platform/ending_signals.h"
 #include "host/platform/files.h"
+#include "host/platform/process.h"
 #include "host/platform/process_wide_state.h"
 #include "host/profile/profile_command_line.h"
 #include "host/run/run_command.h"
@@ -73,8 +75,15 @@ int main(int argc, char** argv) {
   platform::occupyClosedStandardDescriptors();
   // Traces and reports are the same bytes on every platform.
   platform::setBinaryMode(1);
-  platform::endQuietlyWhenReaderStops();
+  platform::endQuietlyWhenReaderStops(&reportBrokenPipe);
   platform::failWritesPastSizeLimit();
+  // Whatever a module starts stays under the program, in a session of its
+  // own too, and ends before the program does, however the command ends
+  // (run, profile and validate end them sooner, to name the module).
+  platform::keepDescendants();
+  struct EndDescendants {
+    ~EndDescendants() { platform::endDescendants(); }
+  } endDescendants;
   try {
     return runCommandLine(argc, argv);
   } catch (const quillmark::scene::SceneError& error) {
@@ -89,6 +98,7 @@ int main(int argc, char** argv) {
   } catch (const ModuleStillRunning& error) {
     // The module's code may still run: no static destructor of it may.
     std::cerr << "quillmark-host: " << error.what() << std::endl;
+    platform::endDescendants();
     std::_Exit(kFailed);
   } catch (const std::bad_alloc&) {
     // The host's own allocation: outside any call into the module, or in

@@ -55,6 +55,31 @@ class Reader {
     if (count > most) fail(path, "more than " + std::to_string(most) + " " + what);
   }
 
+  // A whole number from `least` to `most`, written any way JSON writes
+  // one: 1000, 1e3 and 1000.0 are the same number, and a generator that
+  // writes every number as a float must not be refused for it. -0.0 is 0.
+  // Outside the range, the refusal is `tooSmall` or `tooLarge`.
+  std::uint64_t whole(const json& value, const std::string& path, std::uint64_t least,
+                      std::uint64_t most, const std::string& tooSmall,
+                      const std::string& tooLarge) const {
+    expect(value, value.is_number(), path, "a whole number");
+    if (value.is_number_unsigned()) {
+      const auto number = value.get<std::uint64_t>();
+      if (number < least) fail(path, tooSmall);
+      if (number > most) fail(path, tooLarge);
+      return number;
+    }
+    if (value.is_number_integer()) fail(path, tooSmall);  // negative
+    const double number = value.get<double>();
+    if (std::trunc(number) != number) {
+      fail(path, "expected a whole number, got " + value.dump());
+    }
+    if (number < 0 && number != 0) fail(path, tooSmall);
+    // 2^64 is the first double past every std::uint64_t.
+    if (number >= 0x1p64) fail(path, tooLarge);
+    return whole(json(static_cast<std::uint64_t>(number)), path, least, most, tooSmall, tooLarge);
+  }
+
   float setting(const json& value, const std::string& path) const {
     // JSON has no infinities or NaN, so they are written as these strings.
     if (value.is_string()) {
@@ -107,9 +132,8 @@ class Reader {
     for (std::size_t i = 0; i < value.size(); ++i) {
       const json& byte = value[i];
       const std::string bytePath = path + "[" + std::to_string(i) + "]";
-      expect(byte, byte.is_number_integer() || byte.is_number_unsigned(), bytePath, "an integer");
-      const std::int64_t number = byte.get<std::int64_t>();
-      if (number < 0 || number > 255) fail(bytePath, "must be between 0 and 255");
+      const std::uint64_t number =
+          whole(byte, bytePath, 0, 255, "must be between 0 and 255", "must be between 0 and 255");
       bytes.push_back(static_cast<char>(static_cast<unsigned char>(number)));
     }
     return bytes;
@@ -202,11 +226,9 @@ class Reader {
       each.before = before.get<std::string>() == count ? Operation::Count : Operation::Get;
       const json& nth = change["nth"];
       const std::string nthPath = keyPath(changePath, "nth");
-      expect(nth, nth.is_number_integer(), nthPath, "an integer");
-      if (!nth.is_number_unsigned() || nth.get<std::uint64_t>() < 1) {
-        fail(nthPath, "must be at least 1");
-      }
-      each.nth = nth.get<std::uint64_t>();
+      constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+      each.nth = whole(nth, nthPath, 1, kMost, "must be at least 1",
+                       "must be at most " + std::to_string(kMost));
       each.cars = carList(change["cars"], keyPath(changePath, "cars"), handleOf);
       made.push_back(std::move(each));
     }
@@ -303,9 +325,8 @@ class Reader {
       for (std::size_t i = 0; i < 2; ++i) {
         const std::string path = "canvas[" + std::to_string(i) + "]";
         const json& size = canvas[i];
-        expect(size, size.is_number_integer() || size.is_number_unsigned(), path, "an integer");
-        const std::int64_t pixels = size.get<std::int64_t>();
-        if (pixels < 1 || pixels > 16384) fail(path, "must be between 1 and 16384");
+        const std::uint64_t pixels = whole(size, path, 1, 16384, "must be between 1 and 16384",
+                                           "must be between 1 and 16384");
         (i == 0 ? result.canvas.width : result.canvas.height) = static_cast<int>(pixels);
       }
     }
@@ -394,12 +415,8 @@ class Reader {
     const std::string path = keyPath(entryPath, "frame");
     if (!entry.contains("frame")) fail(path, "missing");
     const json& frame = entry["frame"];
-    expect(frame, frame.is_number_integer(), path, "a whole number");
-    if (!frame.is_number_unsigned() || frame.get<std::uint64_t>() < 1) {
-      fail(path, "must be at least 1");
-    }
-    const std::uint64_t number = frame.get<std::uint64_t>();
-    if (number > kMostFrames) fail(path, "must be at most " + std::to_string(kMostFrames));
+    const std::string tooLarge = "must be at most " + std::to_string(kMostFrames);
+    const std::uint64_t number = whole(frame, path, 1, kMostFrames, "must be at least 1", tooLarge);
     if (number <= previous) {
       fail(path, "must come after the previous entry's frame, " + std::to_string(previous));
     }

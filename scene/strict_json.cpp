@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace quillmark::scene {
 
 namespace {
@@ -83,11 +85,13 @@ class DocumentBuilder final : public json::json_sax_t {
   bool binary(binary_t& value) override { return place(std::move(value)); }
   bool start_object(std::size_t) override { return open(json::value_t::object); }
   bool key(string_t& key) override {
-    json& object = *open_.back();
-    const std::string path = keyPath(paths_.back(), key);
-    if (object.contains(key)) throw JsonError(name_ + ": " + path + ": duplicate key");
-    member_ = &object[key];
-    memberPath_ = path;
+    auto& members = open_.back().container->get_ref<json::object_t&>();
+    const auto [member, added] = members.try_emplace(std::move(key));
+    if (!added)
+      throw JsonError(name_ + ": " + keyPath(pathOf(open_.size() - 1), member->first) +
+                      ": duplicate key");
+    member_ = &member->second;
+    open_.back().key = &member->first;
     return true;
   }
   bool end_object() override { return close(); }
@@ -111,13 +115,29 @@ class DocumentBuilder final : public json::json_sax_t {
     return place(value);
   }
 
-  // The path of the value about to be placed.
+  // The key path of the value about to be placed, made only when an error
+  // names it: a path kept per level would copy every key once a level
+  // below it, and one key may be most of the text.
   std::string nextPath() const {
     if (open_.empty()) return "";
-    if (open_.back()->is_array()) {
-      return paths_.back() + "[" + std::to_string(open_.back()->size()) + "]";
+    return pathOf(open_.size());
+  }
+
+  // The path of what the first `levels` open levels lead to: in an array the
+  // item being read (the next, at the innermost level), in an object the
+  // member whose key was read last.
+  std::string pathOf(std::size_t levels) const {
+    std::string path;
+    for (std::size_t i = 0; i < levels; ++i) {
+      const Level& level = open_[i];
+      if (level.container->is_array()) {
+        const std::size_t size = level.container->size();
+        path += "[" + std::to_string(i + 1 == open_.size() ? size : size - 1) + "]";
+      } else {
+        path = keyPath(path, *level.key);
+      }
     }
-    return memberPath_;
+    return path;
   }
 
   template <typename Value>
@@ -131,7 +151,7 @@ class DocumentBuilder final : public json::json_sax_t {
       document_.root = json(std::forward<Value>(value));
       return &document_.root;
     }
-    json& parent = *open_.back();
+    json& parent = *open_.back().container;
     if (parent.is_array()) {
       parent.get_ref<json::array_t&>().emplace_back(std::forward<Value>(value));
       return &parent.get_ref<json::array_t&>().back();
@@ -147,19 +167,17 @@ class DocumentBuilder final : public json::json_sax_t {
   }
 
   bool open(json::value_t type) {
-    std::string path = nextPath();
     if (open_.size() == limits_.depth) {
+      const std::string path = nextPath();
       throw JsonError(name_ + ": " + (path.empty() ? "(top level)" : path) +
                       ": nested deeper than " + std::to_string(limits_.depth) + " levels");
     }
-    open_.push_back(put(type));
-    paths_.push_back(std::move(path));
+    open_.push_back(Level{put(type), nullptr});
     return true;
   }
 
   bool close() {
     open_.pop_back();
-    paths_.pop_back();
     return true;
   }
 
@@ -170,10 +188,12 @@ class DocumentBuilder final : public json::json_sax_t {
   std::size_t values_ = 0;
   std::string name_;
   JsonLimits limits_;
-  std::vector<json*> open_;         // the arrays and objects being read, outermost first
-  std::vector<std::string> paths_;  // their key paths
-  json* member_ = nullptr;          // the object member the next value goes to
-  std::string memberPath_;
+  struct Level {
+    json* container;         // an array or object being read
+    const std::string* key;  // an object's: the key read last, as the object holds it
+  };
+  std::vector<Level> open_;  // outermost first
+  json* member_ = nullptr;   // the object member the next value goes to
 };
 
 // "NAME:LINE:COLUMN: not JSON: REASON" for the parser's message, which is
@@ -198,6 +218,21 @@ class DocumentBuilder final : public json::json_sax_t {
   const std::size_t colon =
       reason.rfind("parse error", 0) == 0 ? reason.find(": ") : std::string::npos;
   if (colon != std::string::npos) reason = reason.substr(colon + 2);
+  // The reason quotes what was read last, 'like this', which may be a
+  // whole string or number of the text: cut it as keys are cut.
+  const std::size_t open = reason.find('\'');
+  const std::size_t close = reason.rfind('\'');
+  if (open != std::string::npos && close > open + 1 + kMostShownBytes) {
+    const std::string_view read = std::string_view(reason).substr(open + 1, close - open - 1);
+    std::size_t kept = 0;
+    while (kept < read.size()) {
+      const std::size_t length = text::firstCharacter(read.substr(kept)).length;
+      if (kept + length > kMostShownBytes) break;
+      kept += length;
+    }
+    reason = reason.substr(0, open + 1 + kept) + "'...(" + std::to_string(read.size()) + " bytes)" +
+             reason.substr(close + 1);
+  }
   throw JsonError(std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column) +
                   ": not JSON: " + reason);
 }
@@ -239,13 +274,29 @@ const char* jsonTypeName(const json& value) {
   return "?";
 }
 
-std::string quotedText(const std::string& text) { return json(text).dump(); }
+std::string quotedText(std::string_view text) {
+  std::string shown = "\"";
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = text::firstCharacter(text.substr(at)).length;
+    const std::string character = json(std::string(text.substr(at, length)))
+                                      .dump(-1, ' ', false, json::error_handler_t::replace);
+    // Without its quotes.
+    if (shown.size() - 1 + character.size() - 2 > kMostShownBytes) break;
+    shown.append(character, 1, character.size() - 2);
+    at += length;
+  }
+  shown += '"';
+  if (at < text.size()) shown += "...(" + std::to_string(text.size()) + " bytes)";
+  return shown;
+}
 
-std::string keyPath(const std::string& path, const std::string& key) {
-  const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-  });
-  const std::string shown = plain ? key : quotedText(key);
+std::string keyPath(const std::string& path, std::string_view key) {
+  const bool plain = !key.empty() && key.size() <= kMostShownBytes &&
+                     std::all_of(key.begin(), key.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                     });
+  const std::string shown = plain ? std::string(key) : quotedText(key);
   return path.empty() ? shown : path + "." + shown;
 }
 

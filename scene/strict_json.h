@@ -52,12 +52,21 @@ JsonDocument readStrictJson(std::string_view text, std::string_view name, JsonLi
 // What a value is, as an error says it: "a string", "an object", ...
 const char* jsonTypeName(const nlohmann::json& value);
 
-// Text as a JSON string literal, so that an error stays one line whatever
-// the text holds.
-std::string quotedText(const std::string& text);
+// How much of a key or a value an error line shows, in bytes of the line:
+// a longer one is cut at a character, closed and followed by its size in
+// bytes, `"aaaa"...(16776816 bytes)`, so that a 16 MiB key gives a short line.
+inline constexpr std::size_t kMostShownBytes = 32;
+// The most bytes of an error line after the text's name: with keys and
+// values cut, a path at the deepest nesting and the longest reason fit.
+inline constexpr std::size_t kMostErrorBytes = 4096;
+
+// Text (well-formed UTF-8) as a JSON string literal, so that an error stays
+// one line whatever the text holds; cut as kMostShownBytes says.
+std::string quotedText(std::string_view text);
 
 // `key` of the object at `path` as an error names it: the key bare when it
-// is a plain word, quoted otherwise, after a "." when the path is not empty.
-std::string keyPath(const std::string& path, const std::string& key);
+// is a short plain word, quoted (and cut) otherwise, after a "." when the
+// path is not empty.
+std::string keyPath(const std::string& path, std::string_view key);
 
 }  // namespace quillmark::scene

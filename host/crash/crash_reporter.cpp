@@ -79,6 +79,17 @@ std::string joinableThreadsText() {
 
 }  // namespace
 
+void reportBrokenPipe() noexcept {
+  const char* const module = notedModule();
+  const char* const phase = notedPhase();
+  if (module == nullptr || phase == nullptr) return;
+  platform::writeStandardError("quillmark-host: ");
+  platform::writeStandardError(module);
+  platform::writeStandardError(" wrote to a pipe with no reader in ");
+  platform::writeStandardError(phase);
+  platform::writeStandardError(" (SIGPIPE)\n");
+}
+
 void setCrashCleanup(void (*cleanup)() noexcept) { crashCleanup = cleanup; }
 
 void runCrashCleanup() noexcept {

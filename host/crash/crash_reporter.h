@@ -27,4 +27,11 @@ void runCrashCleanup() noexcept;
 // nothing.
 void installCrashReporter();
 
+// For SIGPIPE's handler (platform::endQuietlyWhenReaderStops): while the host
+// calls a module, a pipe that breaks is the module's own (the host writes
+// nothing of its own then), and this names it in one line, "quillmark-host:
+// M wrote to a pipe with no reader in frame 3 (SIGPIPE)"; otherwise it is the
+// host's reader that stopped, and it says nothing. What a signal handler may.
+void reportBrokenPipe() noexcept;
+
 }  // namespace quillmark::host

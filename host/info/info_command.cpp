@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "host/module/module_loader.h"
+#include "host/output/json_output.h"
 #include "host/output/standard_output.h"
 #include "pluginsdk/host/descriptor_texts.h"
-#include "text/utf8.h"
 
 namespace quillmark::host {
 
@@ -16,16 +16,16 @@ int info(const std::string& plugin) {
   const LoadedModule module(plugin, LoadedModule::BuildCheck::Skip);
   const PluginDescriptor& d = module.descriptor();
   // In the record's order; the texts are the module's bytes, which need not
-  // be UTF-8, shown as the trace shows a plugin's text.
+  // be UTF-8, written as every --json output writes bytes.
   nlohmann::ordered_json descriptor;
   descriptor["apiBuild"] = d.apiBuild;
   for (const pluginsdk::host::DescriptorText& each : pluginsdk::host::kDescriptorTexts) {
     const char* text = d.*each.field;
     descriptor[std::string(each.name)] =
-        text == nullptr ? nlohmann::ordered_json() : nlohmann::ordered_json(text::validUtf8(text));
+        text == nullptr ? nlohmann::ordered_json() : nlohmann::ordered_json(std::string(text));
   }
   descriptor["typeFlags"] = d.typeFlags;
-  out << descriptor.dump() << "\n";
+  out << jsonText(descriptor) << "\n";
   finishStandardOutput();
   return 0;
 }

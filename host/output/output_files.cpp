@@ -241,6 +241,9 @@ void OutputFiles::commit() {
   // Whatever can fail, first: until every output is whole and named in its
   // folder, no file of the user's has changed.
   for (const auto& output : outputs_) {
+    // Standard output among the outputs is part of the whole: what was
+    // written to it must have arrived before any file is put in place.
+    if (output->descriptorNamed == 1) finishStandardOutput();
     output->out->flush();
     if (output->buffer && output->buffer->failure()) lost(output->path, *output->buffer->failure());
     if (output->kind != Output::Kind::Replaced) continue;

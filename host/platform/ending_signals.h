@@ -36,7 +36,10 @@ class EndingsHeld {
 // A reader that stops reading on purpose (`| head`) ends the program quietly,
 // as it ends every tool in a pipeline, even when whatever started the
 // program had that ignored (POSIX's SIGPIPE); any other lost output is
-// reported. Windows has no such signal: nothing to do.
-void endQuietlyWhenReaderStops();
+// reported. A module's own pipe breaking ends the program by the same
+// signal, but it is the module's failure: `report` is called first to name
+// it when a module is being called, and may only do what a signal handler
+// may. Windows has no such signal: nothing to do.
+void endQuietlyWhenReaderStops(void (*report)() noexcept);
 
 }  // namespace quillmark::host::platform

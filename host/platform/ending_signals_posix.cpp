@@ -13,12 +13,15 @@ namespace quillmark::host::platform {
 namespace {
 
 void (*endingCleanup)() noexcept = nullptr;
+void (*brokenPipeReport)() noexcept = nullptr;
 
 // Cleans up and lets the signal take its default course: it stays pending
 // while the handler runs and ends the process, with the status that says
-// which signal it was, as the handler returns.
+// which signal it was, as the handler returns. A broken pipe is named first
+// if it is a module's.
 void cleanUpAndEnd(int signal) {
-  endingCleanup();
+  if (signal == SIGPIPE && brokenPipeReport != nullptr) brokenPipeReport();
+  if (endingCleanup != nullptr) endingCleanup();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -69,6 +72,12 @@ EndingsHeld::EndingsHeld() {
 
 EndingsHeld::~EndingsHeld() { setBlockedSignals(before_); }
 
-void endQuietlyWhenReaderStops() { std::signal(SIGPIPE, SIG_DFL); }
+void endQuietlyWhenReaderStops(void (*report)() noexcept) {
+  brokenPipeReport = report;
+  struct sigaction action {};
+  action.sa_handler = cleanUpAndEnd;
+  sigfillset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
 
 }  // namespace quillmark::host::platform

@@ -35,6 +35,6 @@ EndingsHeld::EndingsHeld() { SetConsoleCtrlHandler(nullptr, TRUE); }
 
 EndingsHeld::~EndingsHeld() { SetConsoleCtrlHandler(nullptr, FALSE); }
 
-void endQuietlyWhenReaderStops() {}
+void endQuietlyWhenReaderStops(void (*)() noexcept) {}
 
 }  // namespace quillmark::host::platform

@@ -21,8 +21,9 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // The file open as `descriptor`; nothing when the system will not tell.
 std::optional<FileIdentity> descriptorIdentity(int descriptor);
 // The descriptor a name stands for by itself rather than a file to replace
-// (POSIX: /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N); nothing for
-// any other name.
+// (POSIX: /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a
+// symbolic link, or a chain of them, to one of these); nothing for any other
+// name.
 std::optional<int> namedDescriptor(const std::string& path);
 // Opens the existing file at `path` for writing as it is, neither created
 // nor emptied (a device, a FIFO); -1 with errno set otherwise.

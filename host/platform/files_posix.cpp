@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 
 #include "host/platform/descriptors.h"
 #include "host/platform/files.h"
@@ -33,6 +35,18 @@ std::optional<int> numberAfter(const std::string& path, const std::string& prefi
   return number;
 }
 
+// The descriptor a name stands for by itself.
+std::optional<int> descriptorOfName(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  if (const auto number = numberAfter(path, "/dev/fd/")) return number;
+  return numberAfter(path, "/proc/self/fd/");
+}
+
+// As many links as the system follows in one path.
+constexpr int kMostLinks = 40;
+
 }  // namespace
 
 std::optional<FileIdentity> fileIdentity(const std::string& path) {
@@ -48,11 +62,20 @@ std::optional<FileIdentity> descriptorIdentity(int descriptor) {
 }
 
 std::optional<int> namedDescriptor(const std::string& path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  if (const auto number = numberAfter(path, "/dev/fd/")) return number;
-  return numberAfter(path, "/proc/self/fd/");
+  // A symbolic link of the user's to one of these names means the
+  // descriptor the caller gave, not whatever this process has made of it
+  // since (its standard output goes to standard error while a module runs):
+  // so the links are followed here, by name, and never by the system.
+  std::filesystem::path at = path;
+  for (int link = 0; link <= kMostLinks; ++link) {
+    if (const auto named = descriptorOfName(at.string())) return named;
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+  }
+  return std::nullopt;
 }
 
 int openForWriting(const std::string& path) {

@@ -1,5 +1,6 @@
 // This process: its program's file, its id and its threads; a word of the
-// command line that starts another program; ending it at once.
+// command line that starts another program; ending it at once; the
+// processes started under it.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +22,18 @@ std::size_t threadCount();
 // Has `hook` called when anything in the process calls quick_exit (as
 // std::at_quick_exit), where the C runtime has quick_exit at all.
 void atQuickExit(void (*hook)());
+
+// Makes the processes started under this one, however they leave it (a
+// fork that calls setsid and forks again, a daemon), stay findable by
+// endDescendants: on Linux this process becomes the child subreaper its
+// orphaned descendants are handed to; on Windows it puts itself in a job
+// object that ends every process in it when this one ends
+// (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE), which what it starts inherits.
+void keepDescendants();
+
+// Ends every process under this one, waiting for each, and returns how many
+// were still running (an ended one not yet waited for is not counted).
+// Call it when no process under this one is wanted any more.
+std::size_t endDescendants();
 
 }  // namespace quillmark::host::platform

@@ -1,9 +1,18 @@
 // The process on a POSIX system (Linux): /proc, the shell's quoting, _exit.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "host/platform/process.h"
 
@@ -33,5 +42,74 @@ std::size_t threadCount() {
 void endNow(int status) noexcept { ::_exit(status); }
 
 void atQuickExit(void (*hook)()) { std::at_quick_exit(hook); }
+
+namespace {
+
+struct Descendant {
+  pid_t pid;
+  bool ended;  // a zombie, waiting to be waited for
+};
+
+// Every process under this one, from /proc: each process's parent and state.
+std::vector<Descendant> descendants() {
+  std::multimap<pid_t, Descendant> byParent;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const std::string name = entry->d_name;
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream file("/proc/" + name + "/stat");
+      std::string stat;
+      if (!std::getline(file, stat)) continue;
+      // "PID (COMM) STATE PPID ...": COMM may hold anything, ")" included.
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 1));
+      char state = 0;
+      long parent = 0;
+      if (!(rest >> state >> parent)) continue;
+      byParent.emplace(static_cast<pid_t>(parent),
+                       Descendant{static_cast<pid_t>(std::stol(name)), state == 'Z'});
+    }
+    closedir(proc);
+  }
+  std::vector<Descendant> found;
+  std::vector<pid_t> parents = {getpid()};
+  while (!parents.empty()) {
+    const pid_t parent = parents.back();
+    parents.pop_back();
+    const auto [first, last] = byParent.equal_range(parent);
+    for (auto each = first; each != last; ++each) {
+      found.push_back(each->second);
+      parents.push_back(each->second.pid);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void keepDescendants() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+std::size_t endDescendants() {
+  std::size_t running = 0;
+  // Each round ends what it finds; what they leave is handed to this
+  // process as they end, and found in the next round.
+  for (int round = 0; round < 1000; ++round) {
+    const std::vector<Descendant> found = descendants();
+    if (found.empty()) break;
+    if (round == 0) {
+      for (const Descendant& each : found) running += each.ended ? 0 : 1;
+    }
+    for (const Descendant& each : found) kill(each.pid, SIGKILL);
+    // At least one is this process's own child; what the others leave comes
+    // here once their parents have ended.
+    int status = 0;
+    while (waitpid(-1, &status, 0) < 0 && errno == EINTR) {
+    }
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+  }
+  return running;
+}
 
 }  // namespace quillmark::host::platform

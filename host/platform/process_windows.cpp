@@ -53,4 +53,54 @@ void atQuickExit([[maybe_unused]] void (*hook)()) {
 #endif
 }
 
+namespace {
+
+// The job this process put itself in, whose processes all end when its last
+// handle closes (as the process ends, however it ends); null when the
+// system would not (an older Windows, or a job that forbids it).
+HANDLE descendantsJob = nullptr;
+
+}  // namespace
+
+void keepDescendants() {
+  if (descendantsJob != nullptr) return;
+  const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+      !AssignProcessToJobObject(job, GetCurrentProcess())) {
+    CloseHandle(job);
+    return;
+  }
+  descendantsJob = job;
+}
+
+std::size_t endDescendants() {
+  if (descendantsJob == nullptr) return 0;
+  // Room for far more processes than a module would start; what does not
+  // fit is still ended with the job when this process ends.
+  struct {
+    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+    ULONG_PTR more[1023];
+  } ids{};
+  if (!QueryInformationJobObject(descendantsJob, JobObjectBasicProcessIdList, &ids, sizeof ids,
+                                 nullptr)) {
+    return 0;
+  }
+  const DWORD self = GetCurrentProcessId();
+  std::size_t ended = 0;
+  const ULONG_PTR* const pids = ids.list.ProcessIdList;
+  for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+    if (pids[i] == self) continue;
+    const HANDLE process =
+        OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pids[i]));
+    if (process == nullptr) continue;
+    if (TerminateProcess(process, 1)) ++ended;
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  return ended;
+}
+
 }  // namespace quillmark::host::platform

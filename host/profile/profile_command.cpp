@@ -14,7 +14,9 @@
 #include "host/crash/thrown.h"
 #include "host/input/scene_file.h"
 #include "host/module/module_loader.h"
+#include "host/module/processes.h"
 #include "host/module/threads.h"
+#include "host/output/json_output.h"
 #include "host/output/standard_output.h"
 #include "host/phases/phases.h"
 #include "host/platform/process.h"
@@ -73,8 +75,10 @@ class FrameMeter final : public DrawWatch {
 
 // What a profile found, as both its forms print it.
 struct Profile {
-  std::string plugin;  // as the host shows it
-  std::string scene;   // the file as shown, or "the default scene"
+  std::string plugin;       // the module's path as given
+  std::string shownPlugin;  // as an error line shows it
+  std::optional<std::string>
+      scene;  // the file's path as given ("-": standard input); none: the default scene
   std::uint64_t frames = 0;
   FrameTimes times;
   double callsPerFrame = 0;
@@ -97,7 +101,9 @@ std::string microseconds(std::uint64_t nanoseconds) {
 }
 
 void printText(std::ostream& out, const Profile& found) {
-  out << found.plugin << " over " << found.scene << ", " << found.frames << " frame(s)\n"
+  out << found.shownPlugin << " over "
+      << (found.scene ? shownSceneName(*found.scene) : "the default scene") << ", " << found.frames
+      << " frame(s)\n"
       << "time per frame: median " << microseconds(found.times.median) << ", 99th percentile "
       << microseconds(found.times.p99) << ", worst " << microseconds(found.times.worst) << "\n"
       << "SDK calls per frame: " << fixed(found.callsPerFrame, 1) << "\n"
@@ -124,7 +130,7 @@ void printJson(std::ostream& out, const Profile& found) {
   using Json = nlohmann::ordered_json;
   Json report;
   report["plugin"] = found.plugin;
-  report["scene"] = found.scene;
+  report["scene"] = found.scene ? *found.scene : "the default scene";
   report["frames"] = found.frames;
   report["nanosecondsPerFrame"] = {
       {"median", found.times.median}, {"p99", found.times.p99}, {"worst", found.times.worst}};
@@ -142,7 +148,7 @@ void printJson(std::ostream& out, const Profile& found) {
                                             {"p99", budgetPercent(found.times.p99, hertz)},
                                             {"worst", budgetPercent(found.times.worst, hertz)}};
   }
-  out << report.dump() << "\n";
+  out << jsonText(report) << "\n";
 }
 
 }  // namespace
@@ -184,10 +190,12 @@ int profile(const ProfileOptions& options) {
     session.end();
   }
   refuseThreadsLeftRunning(module, threadsBefore);
+  refuseProcessesLeftRunning(module.shownPath());
 
   Profile found;
-  found.plugin = module.shownPath();
-  found.scene = options.sceneFile ? shownSceneName(*options.sceneFile) : "the default scene";
+  found.plugin = module.path();
+  found.shownPlugin = module.shownPath();
+  found.scene = options.sceneFile;
   found.frames = frames;
   found.times = frameTimes(std::move(meter.nanoseconds));
   const auto perFrame = [&](std::uint64_t total) {

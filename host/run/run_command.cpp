@@ -12,6 +12,7 @@
 #include "host/crash/thrown.h"
 #include "host/input/scene_file.h"
 #include "host/module/module_loader.h"
+#include "host/module/processes.h"
 #include "host/module/threads.h"
 #include "host/output/output_files.h"
 #include "host/output/pending_files.h"
@@ -136,6 +137,8 @@ int run(const RunOptions& options) {
   // crash, an exit), no output has been put in place yet.
   const std::size_t registeredAtUnload = module->unload();
   module.reset();
+  // Whatever it started is ended before anything is written.
+  refuseProcessesLeftRunning(shownModule);
   if (registeredAtUnload > 0) {
     throw ModuleFault(shownModule + ": " + std::to_string(registeredAtUnload) +
                       " drawable(s) registered while the module was unloaded, never called");

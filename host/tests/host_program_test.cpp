@@ -152,14 +152,41 @@ bool processNamedRuns(const std::string& name) {
 }
 
 // A module that forks a process holding the validator's pipe: the check is
-// judged when its own child ends, and the forked process ends with it.
-// (Windows has no fork.)
+// judged when its own child ends, not delayed by the forked process, which
+// fails it and ends with it. (Windows has no fork.)
 TEST(HostValidateChildren, AProcessTheModuleForkedNeitherDelaysNorOutlivesTheCheck) {
   const ProgramRun run = runHost({"validate", "--plugin", brokenModule("forks_in_draw"), "--check",
                                   "create-delete", "--time-limit", "30"});
-  EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
-  EXPECT_THAT(run.out, HasSubstr("create-delete: passed"));
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("create-delete: failed: the module left 1 process running after "
+                                 "it was taken down (the validator ended it)"));
   EXPECT_FALSE(processNamedRuns("qm-straggler"));
+}
+
+// A daemon a module starts in a session of its own (fork, setsid, fork) is
+// out of reach of its process group and of the parent-death signal; the
+// host keeps it under itself all the same, ends it before it reports and
+// names the module, whichever command ran it.
+TEST(HostModuleProcesses, ADaemonTheModuleStartedIsEndedAndNamed) {
+  const std::string module = brokenModule("daemonizes");
+  struct Command {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Command commands[] = {
+      {{"run", "--plugin", module, "--trace", "/dev/null"},
+       module + " left 1 process running after it was taken down"},
+      {{"profile", "--plugin", module, "--frames", "2"},
+       module + " left 1 process running after it was taken down"},
+      {{"validate", "--plugin", module, "--check", "process-state"},
+       "process-state: failed: the module left 1 process running after it was taken down"}};
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.arguments.front());
+    const ProgramRun run = runHost(command.arguments);
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    EXPECT_THAT(run.out + run.err, HasSubstr(command.says));
+    EXPECT_FALSE(processNamedRuns("qm-daemon"));
+  }
 }
 
 // The first child process of `pid`, once it has one.

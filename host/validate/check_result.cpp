@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "host/module/processes.h"
 #include "host/validate/report.h"
 
 namespace quillmark::host {
@@ -83,6 +84,17 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
   } else {
     result.message =
         "the child process exited with status " + status + " before the check finished";
+  }
+  // A process the module started and left fails the check that left it,
+  // whatever the check said.
+  if (end.processesLeft > 0) {
+    const std::string left = processesLeftText(end.processesLeft);
+    if (isFailure(result.outcome)) {
+      result.message += "; the module also " + left;
+    } else {
+      result.outcome = Outcome::Failed;
+      result.message = "the module " + left + " (the validator ended it)";
+    }
   }
   return result;
 }

@@ -70,7 +70,8 @@ struct ChildEnd {
   How how = How::NotStarted;
   unsigned long status = 0;
   std::string description;
-  std::string report;  // what the child wrote: the JSON report of its one check
+  std::string report;             // what the child wrote: the JSON report of its one check
+  std::size_t processesLeft = 0;  // processes under it still running once it ended, since ended
 };
 
 // The one judge of a check run in a child: its result from how the child

@@ -1,9 +1,10 @@
 // POSIX: the child is a fork of this process. It writes its report to a pipe
 // and exits; the parent reads the pipe while it waits, so that a long report
 // cannot block the child. The child leads a process group of its own, which
-// is stopped whole when the check ends, at the time limit, and when the
-// validator is interrupted or terminated, so that nothing a module forks
-// outlives `validate`.
+// is stopped whole at the time limit and when the validator is interrupted
+// or terminated; when the check ends, every process still under the
+// validator (a module's, in a session of its own too) is counted and ended,
+// so that nothing a module forks outlives `validate`.
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +20,7 @@
 #include "host/crash/crash_text.h"
 #include "host/output/ending_cleanup.h"
 #include "host/output/standard_output.h"
+#include "host/platform/process.h"
 #include "host/validate/child_process.h"
 
 namespace quillmark::host {
@@ -134,11 +136,16 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
       poll(nullptr, 0, waitMs);
     }
   }
+  // What the module left running once the check's child ended is counted
+  // and ended, in the child's group or out of it (a new session): the
+  // validator keeps every process under it (platform::keepDescendants).
+  if (!timedOut) end.processesLeft = platform::endDescendants();
   // The whole group goes: the child if it still runs, and whatever it forked.
   kill(-child, SIGKILL);
   if (timedOut) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    platform::endDescendants();
   }
   runningGroup = 0;
   if (pipeOpen) readWaiting(pipeEnds[0], end.report);

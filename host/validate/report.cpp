@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "host/output/json_output.h"
+
 namespace quillmark::host {
 
 namespace {
@@ -80,7 +82,7 @@ void writeJsonReport(std::ostream& out, const std::string& plugin, std::uint64_t
   report["passed"] = counts.passed;
   report["failed"] = counts.failed;
   report["skipped"] = counts.skipped;
-  out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  out << jsonText(report, 2) << "\n";
 }
 
 std::string newReportToken() {
@@ -108,7 +110,9 @@ std::optional<std::string_view> reportAfterToken(std::string_view text, std::str
 }
 
 std::optional<CheckResult> checkInReport(std::string_view report) {
-  const nlohmann::json parsed = nlohmann::json::parse(report, nullptr, false);
+  const std::optional<nlohmann::json> read = readJsonText(report);
+  if (!read) return std::nullopt;
+  const nlohmann::json& parsed = *read;
   if (!parsed.is_object() || !parsed.contains("checks") || !parsed["checks"].is_array() ||
       parsed["checks"].size() != 1 || !parsed["checks"][0].is_object()) {
     return std::nullopt;

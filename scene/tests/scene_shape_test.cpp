@@ -64,9 +64,82 @@ TEST(SceneNegativeZero, OnlyThatNumberAmongOthersAndStrings) {
   EXPECT_EQ(file.canvas.width, 100);
 }
 
-// As "-0.0" is, "-0" is not an integer.
-TEST(SceneNegativeZero, IsNotAnInteger) {
-  EXPECT_THAT(errorOf(R"({"canvas": [-0, 10]})"), HasSubstr("canvas[0]: expected an integer"));
+// Where a whole number is asked, any number whose value is whole is taken,
+// however it is written; anything else is refused naming the number.
+using WholeNumber = Refusal;
+
+class SceneWholeNumbers : public ::testing::TestWithParam<WholeNumber> {};
+
+TEST_P(SceneWholeNumbers, AreTakenHoweverWritten) {
+  const WholeNumber& each = GetParam();
+  if (std::string(each.says).empty()) {
+    EXPECT_EQ(errorOf(each.text), "(read without error)");
+  } else {
+    expectRefusal(each);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneWholeNumbers,
+    ::testing::Values(
+        WholeNumber{"Exponent", R"({"canvas": [1e3, 1E+3]})", ""},
+        WholeNumber{"Fraction", R"({"canvas": [1000.0, 16384.000]})", ""},
+        WholeNumber{"NotWhole", R"({"canvas": [1.5, 10]})",
+                    "canvas[0]: expected a whole number, got 1.5"},
+        WholeNumber{"Tiny", R"({"timeline": [{"frame": 1e-3}]})",
+                    "timeline[0].frame: expected a whole number, got 0.001"},
+        WholeNumber{"NotANumber", R"({"canvas": ["10", 10]})",
+                    "canvas[0]: expected a whole number, got a string"},
+        // "-0" is negative zero as "-0.0" is, and its value is 0.
+        WholeNumber{"NegativeZero", R"({"canvas": [-0.0, 10]})",
+                    "canvas[0]: must be between 1 and 16384"},
+        WholeNumber{"NegativeZeroInteger", R"({"canvas": [-0, 10]})",
+                    "canvas[0]: must be between 1 and 16384"},
+        WholeNumber{"NegativeZeroByte",
+                    R"({"event": null, "players": {"ada": {"name": [-0.0, 65e0]}}})", ""},
+        WholeNumber{"NegativeFloat", R"({"timeline": [{"frame": -1e3}]})",
+                    "timeline[0].frame: must be at least 1"},
+        WholeNumber{"PastTheField", R"({"canvas": [16385.0, 10]})",
+                    "canvas[0]: must be between 1 and 16384"},
+        WholeNumber{"FramePastTheMost", R"({"timeline": [{"frame": 1.000001e6}]})",
+                    "timeline[0].frame: must be at most 1000000"},
+        WholeNumber{"Huge", R"({"canvas": [1e300, 10]})", "canvas[0]: must be between 1 and 16384"},
+        WholeNumber{"ByteHuge", R"({"players": {"ada": {"name": [1e20]}}})",
+                    "players.ada.name[0]: must be between 0 and 255"},
+        // The largest std::uint64_t is an nth; 2^64, however written, is past it.
+        WholeNumber{
+            "NthAtTheMost",
+            R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "nth": 18446744073709551615, "cars": []}]}})",
+            ""},
+        WholeNumber{
+            "NthPastTheMost",
+            R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "nth": 18446744073709551616, "cars": []}]}})",
+            "event.changes[0].nth: must be at most 18446744073709551615"},
+        WholeNumber{
+            "NthHuge",
+            R"({"event": {"changes": [{"before": "ArrayWrapper::Count", "nth": 1e30, "cars": []}]}})",
+            "event.changes[0].nth: must be at most 18446744073709551615"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Past a double's range a number is not JSON the reader can hold.
+TEST(SceneWholeNumbers, PastADoubleAreNotJson) {
+  EXPECT_EQ(errorOf(R"({"canvas": [1e400, 10]})"),
+            "test.json:1:17: not JSON: number overflow parsing '1e400'");
+}
+
+TEST(SceneWholeNumbers, HaveTheirValue) {
+  const ReplayScene file = readScene(
+      R"({"canvas": [1e3, 1000.0], "players": {"ada": {"name": [65.0, 6.6e1]}},
+          "event": {"changes": [{"before": "ArrayWrapper::Get", "nth": 2e0, "cars": []}]},
+          "timeline": [{"frame": 3e2}]})",
+      "test.json");
+  EXPECT_EQ(file.canvas.width, 1000);
+  EXPECT_EQ(file.canvas.height, 1000);
+  EXPECT_EQ(file.scene.players.begin()->second.name, "AB");
+  ASSERT_EQ(file.carChanges.size(), 1u);
+  EXPECT_EQ(file.carChanges[0].nth, 2u);
+  ASSERT_EQ(file.timeline.size(), 1u);
+  EXPECT_EQ(file.timeline[0].frame, 300u);
 }
 
 TEST(SceneNesting, IsLimitedAndTheLimitNamedWithItsPath) {

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FrameNegative", R"({"timeline": [{"frame": -4}]})",
                 "timeline[0].frame: must be at least 1"},
         Refusal{"FrameNotWhole", R"({"timeline": [{"frame": 1.5}]})",
-                "timeline[0].frame: expected a whole number, got a number"},
+                "timeline[0].frame: expected a whole number, got 1.5"},
         Refusal{"FrameAString", R"({"timeline": [{"frame": "2"}]})",
                 "timeline[0].frame: expected a whole number, got a string"},
         Refusal{"FrameBeyondTheMostFrames", R"({"timeline": [{"frame": 1000001}]})",
