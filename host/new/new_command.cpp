@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/new/project_names.h"
 #include "host/new/project_template.h"
 #include "host/output/output_error.h"
 #include "host/output/output_files.h"
@@ -22,46 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Longer names make unwieldy targets and file names; no plugin needs one.
-constexpr std::size_t kLongestName = 64;
 // Where the template puts the project's name.
 constexpr std::string_view kNameMark = "TemplatePlugin";
-
-// The words C++ keeps for itself: none can name a class.
-constexpr std::string_view kKeywords[] = {"alignas",       "alignof",     "and",
-                                          "and_eq",        "asm",         "auto",
-                                          "bitand",        "bitor",       "bool",
-                                          "break",         "case",        "catch",
-                                          "char",          "char8_t",     "char16_t",
-                                          "char32_t",      "class",       "compl",
-                                          "concept",       "const",       "consteval",
-                                          "constexpr",     "constinit",   "const_cast",
-                                          "continue",      "co_await",    "co_return",
-                                          "co_yield",      "decltype",    "default",
-                                          "delete",        "do",          "double",
-                                          "dynamic_cast",  "else",        "enum",
-                                          "explicit",      "export",      "extern",
-                                          "false",         "float",       "for",
-                                          "friend",        "goto",        "if",
-                                          "inline",        "int",         "long",
-                                          "mutable",       "namespace",   "new",
-                                          "noexcept",      "not",         "not_eq",
-                                          "nullptr",       "operator",    "or",
-                                          "or_eq",         "private",     "protected",
-                                          "public",        "register",    "reinterpret_cast",
-                                          "requires",      "return",      "short",
-                                          "signed",        "sizeof",      "static",
-                                          "static_assert", "static_cast", "struct",
-                                          "switch",        "template",    "this",
-                                          "thread_local",  "throw",       "true",
-                                          "try",           "typedef",     "typeid",
-                                          "typename",      "union",       "unsigned",
-                                          "using",         "virtual",     "void",
-                                          "volatile",      "wchar_t",     "while",
-                                          "xor",           "xor_eq"};
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string withName(std::string_view text, const std::string& name) {
   std::string out;
@@ -126,19 +89,6 @@ class ScratchFolder {
 
 }  // namespace
 
-std::string nameProblem(const std::string& name) {
-  if (name.empty()) return "is empty";
-  if (name.size() > kLongestName)
-    return "is longer than " + std::to_string(kLongestName) + " characters";
-  if (!isLetter(name.front())) return "does not start with a letter";
-  if (!std::all_of(name.begin(), name.end(),
-                   [](char c) { return isLetter(c) || isDigit(c) || c == '_'; }))
-    return "holds a character other than a letter, a digit or '_'";
-  if (std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords))
-    return "is a C++ keyword";
-  return "";
-}
-
 int newProject(const std::string& name, const std::string& folder) {
   const fs::path target = fs::absolute(fs::path(folder));
   std::error_code error;
@@ -190,8 +140,7 @@ Command addNewCommand(CLI::App& program) {
   command->allow_windows_style_options(false);
   command
       ->add_option("NAME", given->name,
-                   "The plugin's class and project name: a C++ identifier of letters, digits "
-                   "and '_', starting with a letter")
+                   "The plugin's class and project name: " + std::string(kAllowedNames))
       ->required();
   command
       ->add_option("DIR", given->folder,
@@ -199,7 +148,8 @@ Command addNewCommand(CLI::App& program) {
       ->check(notAnOption());
   return {command, [given] {
             if (const std::string problem = nameProblem(given->name); !problem.empty())
-              throw UsageError("NAME " + shownName(given->name, Quotes::Always) + " " + problem,
+              throw UsageError("NAME " + shownName(given->name, Quotes::Always) + " " + problem +
+                                   "; " + std::string(kAllowedNames),
                                "new");
             return newProject(given->name, given->folder.empty() ? given->name : given->folder);
           }};

@@ -8,11 +8,6 @@
 
 namespace quillmark::host {
 
-// Whether `name` can name the project: its plugin class, its CMake targets
-// and its files. A C++ identifier of letters, digits and '_', starting with
-// a letter, no keyword; empty when it can, what is wrong otherwise.
-std::string nameProblem(const std::string& name);
-
 // Writes the project `name` into `folder`, which must not exist or be
 // empty: the whole project or, when anything fails, nothing. Returns the
 // exit status; throws OutputRefused for a folder it may not write, and

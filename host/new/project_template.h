@@ -16,4 +16,8 @@ struct TemplateFile {
 // Every file of the template, by path.
 std::span<const TemplateFile> projectTemplate();
 
+// Every header the kit installs (the SDK's and its test library's), by file
+// name: a project's name must be none of the names they use.
+std::span<const TemplateFile> kitHeaders();
+
 }  // namespace quillmark::host

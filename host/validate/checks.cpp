@@ -164,6 +164,12 @@ std::string sceneName(std::uint64_t index, std::uint64_t seed) {
   return "generated scene " + std::to_string(index) + " of seed " + std::to_string(seed);
 }
 
+// Whom quillmark-panel applies to. Keyed on the class's name, which `new`
+// refuses to give a project, so that an author who calls a plugin so by
+// hand is told why it is held to Quillmark's panel.
+constexpr std::string_view kQuillmarkOnly = "a plugin whose class is named \"Quillmark\" only";
+static_assert(kQuillmarkOnly.find(reference::kPluginClass) != std::string_view::npos);
+
 // Whether the module says it is Quillmark, whose panels the reference knows.
 bool isQuillmark(const LoadedModule& module) {
   const char* pluginClass = module.descriptor().pluginClass;
@@ -418,8 +424,7 @@ void checkProcessState(CheckContext& context) {
 void checkQuillmarkPanel(CheckContext& context) {
   const LoadedModule& module = context.module();
   if (!isQuillmark(module)) {
-    throw CheckNotApplicable("applies to pluginClass \"" + std::string(reference::kPluginClass) +
-                             "\" only");
+    throw CheckNotApplicable("applies to " + std::string(kQuillmarkOnly));
   }
   const std::uint64_t seed = context.seed();
   PluginSession session(module, pluginsdk::host::Scene{});
@@ -664,12 +669,14 @@ constexpr Check kChecks[] = {
     {"process-state", kEveryModule,
      "a frame and the take-down leave the process-wide state as they found it", Load::Fresh,
      &checkProcessState},
-    {"quillmark-panel", "pluginClass \"Quillmark\" only",
+    {"quillmark-panel", kQuillmarkOnly,
      "each generated scene draws exactly the panels of Quillmark's reference", Load::Once,
      &checkQuillmarkPanel},
     {"replays", kEveryModule,
      "generated replays frame by frame, twice, each from a fresh load: no throw, no wrapper left, "
-     "drawables kept, same frames; for pluginClass \"Quillmark\", its reference's panels",
+     "drawables kept, same frames; for a plugin whose class is named \"Quillmark\", its "
+     "reference's "
+     "panels",
      Load::Fresh, &checkReplays},
     {"memory-growth", kEveryModule,
      "a long replay drawn by one plugin object: what the plugin keeps allocated stops growing",
