@@ -24,19 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the template puts the project's name.
-constexpr std::string_view kNameMark = "TemplatePlugin";
-
-std::string withName(std::string_view text, const std::string& name) {
+// `text` with every `mark` replaced by `value`.
+std::string replaced(std::string_view text, std::string_view mark, std::string_view value) {
   std::string out;
   std::size_t from = 0;
-  for (std::size_t at = text.find(kNameMark); at != std::string_view::npos;
-       at = text.find(kNameMark, from)) {
-    out.append(text.substr(from, at - from)).append(name);
-    from = at + kNameMark.size();
+  for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, from)) {
+    out.append(text.substr(from, at - from)).append(value);
+    from = at + mark.size();
   }
   out.append(text.substr(from));
   return out;
+}
+
+// A template file's text for the project `name`.
+std::string withName(std::string_view text, const std::string& name) {
+  return replaced(replaced(text, kNameMark, name), kKitDocsMark, QUILLMARK_KIT_DOC_DIR);
 }
 
 // Where a failure is told: the folder as the user named it, and why.

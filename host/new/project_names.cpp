@@ -13,8 +13,6 @@ namespace {
 
 // Longer names make unwieldy targets and file names; no plugin needs one.
 constexpr std::size_t kLongestName = 64;
-// Where the template puts the project's name.
-constexpr std::string_view kNameMark = "TemplatePlugin";
 // validate holds a plugin of this class to Quillmark's own panel.
 constexpr std::string_view kQuillmark = "Quillmark";
 

@@ -8,9 +8,16 @@
 
 namespace quillmark::host {
 
+// Where the template's files put the project's name.
+inline constexpr std::string_view kNameMark = "TemplatePlugin";
+// Where they put the folder of the kit's documents (the authors' guide),
+// relative to the kit's root: QUILLMARK_KIT_DOC_DIR, where the kit installs
+// them, so that the two cannot part.
+inline constexpr std::string_view kKitDocsMark = "TemplateKitDocs";
+
 struct TemplateFile {
   std::string_view path;   // relative, with '/' between folders
-  std::string_view bytes;  // TemplatePlugin where the project's name goes
+  std::string_view bytes;  // with the marks above
 };
 
 // Every file of the template, by path.
