@@ -11,7 +11,8 @@
 #    then each of its mistakes, which must fail naming what is wrong;
 #  - configures tests/kit/other_platform for the other platform, which the
 #    kit must refuse saying which kit to use;
-#  - has the kit's `quillmark-host new` write a project, which its own preset
+#  - has the kit's `quillmark-host new` write projects (NewOverlay, and one of
+#    each kind of odd name it takes), each of which its own preset
 #    configures against the kit, builds, and tests (its unit test, written
 #    with pluginsdk::testing, and validate on its module).
 # It checks the build folder holds no package config that cannot work there,
@@ -255,10 +256,11 @@ string(REPLACE "." "\\." says "${says}")
 fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSUMERS}/other_platform
       -B ${WORK}/other-platform -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${kit} ${other_platform})
 
-# --- A new project, through its own presets, the kit named as its README says ------
-set(project ${WORK}/NewOverlay)
-# Written where the author stands, to ./NAME, new's default.
-run("quillmark-host new" IN ${WORK} ${emulator} ${host} new NewOverlay)
+# --- New projects, through their own presets, the kit named as its README says ----
+# NewOverlay, written where the author stands, to ./NAME, new's default; and
+# one of each kind of odd name `new` takes (the shortest, a word of the
+# template's own text, the longest with digits and '_'), each into a folder
+# named otherwise: every name `new` takes must build, test and validate.
 if(TOOLCHAIN)
   set(preset windows)
   set(kit_variable PLUGINSDK_WINDOWS_KIT)
@@ -271,14 +273,26 @@ else()
   set(preset_options -DCMAKE_CXX_COMPILER=${COMPILER})
 endif()
 set(with_kit ${CMAKE_COMMAND} -E env ${kit_variable}=${kit})
-run("configuring the new project" IN ${project}
-    ${with_kit} ${CMAKE_COMMAND} --preset ${preset} ${preset_options})
-run("building the new project" IN ${project} ${with_kit} ${CMAKE_COMMAND} --build --preset ${preset})
-run("testing the new project" IN ${project} ${with_kit} ${CMAKE_CTEST_COMMAND} --preset ${preset})
-message(STATUS "${output}")
-if(NOT output MATCHES "100% tests passed, 0 tests failed out of 2")
-  message(FATAL_ERROR "the new project's unit test and validate did not both pass:\n${output}")
-endif()
+string(REPEAT "x" 57 long)
+foreach(name NewOverlay Ab Viewing "Long_${long}2")
+  if(name STREQUAL "NewOverlay")
+    set(project ${WORK}/NewOverlay)
+    run("quillmark-host new" IN ${WORK} ${emulator} ${host} new ${name})
+  else()
+    set(project ${WORK}/odd-names/project-of-${name})
+    run("quillmark-host new ${name}" IN ${WORK} ${emulator} ${host} new ${name} ${project})
+  endif()
+  run("configuring the new project ${name}" IN ${project}
+      ${with_kit} ${CMAKE_COMMAND} --preset ${preset} ${preset_options})
+  run("building the new project ${name}" IN ${project}
+      ${with_kit} ${CMAKE_COMMAND} --build --preset ${preset})
+  run("testing the new project ${name}" IN ${project}
+      ${with_kit} ${CMAKE_CTEST_COMMAND} --preset ${preset})
+  message(STATUS "${output}")
+  if(NOT output MATCHES "100% tests passed, 0 tests failed out of 2")
+    message(FATAL_ERROR "the new project ${name}'s unit test and validate did not both pass:\n${output}")
+  endif()
+endforeach()
 
 # --- No config in the build folder that cannot work from there ---------------------
 file(GLOB_RECURSE configs ${BUILD}/pluginsdkConfig.cmake ${BUILD}/pluginsdk-config.cmake)
