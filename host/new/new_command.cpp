@@ -206,7 +206,8 @@ Command addNewCommand(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
       "new",
       "Writes a plugin project that builds, tests and validates as it is: CMakeLists.txt, "
-      "presets for Linux and Windows, the plugin's source, a unit test, a CI script.");
+      "presets for Linux and Windows, the plugin's source, a unit test, a CI script and a GitHub "
+      "Actions workflow that runs it, a README naming where the authors' guide is.");
   struct Given {
     std::string name;
     std::string folder;
