@@ -259,8 +259,9 @@ fails("configuring for the other platform" "${says}" ${CMAKE_COMMAND} -S ${CONSU
 # --- New projects, through their own presets, the kit named as its README says ----
 # NewOverlay, written where the author stands, to ./NAME, new's default; and
 # one of each kind of odd name `new` takes (the shortest, a word of the
-# template's own text, the longest with digits and '_'), each into a folder
-# named otherwise: every name `new` takes must build, test and validate.
+# template's own text, a name the template uses but for case, the longest
+# with digits and '_'), each into a folder named otherwise: every name `new`
+# takes must build, test and validate.
 if(TOOLCHAIN)
   set(preset windows)
   set(kit_variable PLUGINSDK_WINDOWS_KIT)
@@ -274,7 +275,7 @@ else()
 endif()
 set(with_kit ${CMAKE_COMMAND} -E env ${kit_variable}=${kit})
 string(REPEAT "x" 57 long)
-foreach(name NewOverlay Ab Viewing "Long_${long}2")
+foreach(name NewOverlay Ab Viewing Line "Long_${long}2")
   if(name STREQUAL "NewOverlay")
     set(project ${WORK}/NewOverlay)
     run("quillmark-host new" IN ${WORK} ${emulator} ${host} new ${name})

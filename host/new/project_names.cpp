@@ -28,7 +28,7 @@ std::string folded(std::string_view text) {
   return out;
 }
 
-// Adds to `names`, case folded, every identifier of the C++ text `code`
+// Adds to `names` every identifier of the C++ text `code`
 // outside its comments and its string and character literals (raw strings
 // too); one holding the template's name mark is the project's own.
 void addIdentifiers(std::string_view code, std::set<std::string>& names) {
@@ -61,7 +61,7 @@ void addIdentifiers(std::string_view code, std::set<std::string>& names) {
         skipPast(end);
       } else if (!isdigit(static_cast<unsigned char>(word.front())) &&
                  word.find(kNameMark) == std::string_view::npos) {
-        names.insert(folded(word));
+        names.insert(std::string(word));
       }
     } else {
       ++at;
@@ -71,9 +71,9 @@ void addIdentifiers(std::string_view code, std::set<std::string>& names) {
 
 bool isCode(std::string_view path) { return path.ends_with(".h") || path.ends_with(".cpp"); }
 
-// Every name, case folded, that the kit's headers and the template's code
-// use: a project named so would clash in C++ (a class hiding a member, a
-// name made ambiguous) or, on a file system that ignores case, in its files.
+// Every name that the kit's headers and the template's code use: a project
+// named so would clash in C++ (a class hiding a member, a name made
+// ambiguous).
 const std::set<std::string>& takenNames() {
   static const std::set<std::string> names = [] {
     std::set<std::string> all;
@@ -95,12 +95,16 @@ bool isWindowsDevice(const std::string& name) {
          lower[3] >= '1' && lower[3] <= '9';
 }
 
+// Whether the module, NAME.dll, would be the kit's library copied beside
+// the unit test (pluginsdk.dll) on a file system that ignores case.
+bool isKitLibrary(const std::string& name) { return folded(name) == folded(QUILLMARK_KIT_LIBRARY); }
+
 }  // namespace
 
 const std::string_view kAllowedNames =
     "a name is ASCII letters, digits and '_', starting with a capital letter and a small one "
     "(as MyOverlay), with no \"__\", at most 64 characters, not Quillmark, and no name the "
-    "kit's headers or the template use, in any case";
+    "kit's headers or the template use";
 
 std::string nameProblem(const std::string& name) {
   if (name.empty()) return "is empty";
@@ -118,7 +122,8 @@ std::string nameProblem(const std::string& name) {
   if (name == kQuillmark)
     return "is Quillmark's own: validate holds a plugin of that class to Quillmark's panel";
   if (isWindowsDevice(name)) return "is the name of a device on Windows";
-  if (takenNames().contains(folded(name))) return "is a name the kit's headers or the template use";
+  if (isKitLibrary(name)) return "is, but for case, the name of the kit's library";
+  if (takenNames().contains(name)) return "is a name the kit's headers or the template use";
   return "";
 }
 

@@ -75,22 +75,22 @@ TEST(ProjectNames, EachKindOfName) {
       {"Com1", "is the name of a device on Windows"},
       {"Lpt9", "is the name of a device on Windows"},
       {"Com0", ""},
-      // The template's names, in any case.
-      {"Line", kTaken},
-      {"Draw", kTaken},
-      {"OnLoad", kTaken},
-      {"Check", kTaken},
-      {"Failures", kTaken},
-      {"Main", kTaken},
-      {"PluginHost", kTaken},
-      // The SDK's and its test library's, and the kit's files (pluginsdk.dll).
+      // The template's names and the SDK's and its test library's, as they
+      // are written: C++ tells case apart.
       {"CanvasWrapper", kTaken},
-      {"Canvaswrapper", kTaken},
       {"BakkesMod", kTaken},
       {"Vector2", kTaken},
       {"ArrayWrapper", kTaken},
-      {"Pluginsdk", kTaken},
+      {"PluginHost", kTaken},
       {"Frame", kTaken},
+      {"Canvaswrapper", ""},
+      {"Line", ""},
+      {"Speedometer", ""},
+      {"Panel", ""},
+      // The kit's library (pluginsdk.dll), which a file system that ignores
+      // case would not tell from the module.
+      {"Pluginsdk", "is, but for case, the name of the kit's library"},
+      {"PluginSDK", "is, but for case, the name of the kit's library"},
   };
   for (const Case& each : cases) EXPECT_EQ(nameProblem(each.name), each.problem) << each.name;
 }
