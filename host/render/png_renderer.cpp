@@ -47,9 +47,13 @@ Area between(double xa, double ya, double xb, double yb) {
 // Text the picture can draw: at a scale that is neither 0 (which makes
 // Cairo's matrix singular) nor NaN or infinite (which poisons it): either
 // puts the whole context in an error state.
-bool drawable(const canvas::DrawString& op) {
-  return std::isfinite(op.scaleX) && std::isfinite(op.scaleY) && op.scaleX != 0 && op.scaleY != 0;
+bool drawableScales(float scaleX, float scaleY) {
+  return std::isfinite(scaleX) && std::isfinite(scaleY) && scaleX != 0 && scaleY != 0;
 }
+bool drawable(const canvas::DrawString& op) { return drawableScales(op.scaleX, op.scaleY); }
+// A line of no width, or one NaN or infinite, which would put it in the same
+// state.
+bool drawable(const canvas::DrawLine& op) { return std::isfinite(op.width) && op.width > 0; }
 
 // Walks the canvas calls as the game's canvas does: the colour and text
 // position are state that later calls use. `Visit` is told, for each call
@@ -81,6 +85,21 @@ class CanvasWalk {
                       y_ + (extent.height + shadow) * op.scaleY),
               x_, y_);
   }
+  void operator()(const canvas::DrawLine& op) {
+    if (!drawable(op)) {
+      (*visit_)(op, Area{});
+      return;
+    }
+    const Area ends = between(op.x1, op.y1, op.x2, op.y2);
+    const double half = op.width / 2;
+    (*visit_)(op, Area{ends.x1 - half, ends.y1 - half, ends.x2 + half, ends.y2 + half});
+  }
+  void operator()(const canvas::DrawBox& op) { (*visit_)(op, between(op.x1, op.y1, op.x2, op.y2)); }
+  void operator()(const canvas::FillTriangle& op) {
+    (*visit_)(op,
+              Area{std::min({op.x1, op.x2, op.x3}) * 1.0, std::min({op.y1, op.y2, op.y3}) * 1.0,
+                   std::max({op.x1, op.x2, op.x3}) * 1.0, std::max({op.y1, op.y2, op.y3}) * 1.0});
+  }
 
  private:
   TextLayout* layout_;
@@ -108,13 +127,7 @@ class Painter {
   }
   void operator()(const canvas::DrawString& op, const Area&, double x = 0, double y = 0) {
     if (!drawable(op)) {
-      if (notes_->skipped++ == 0) {
-        // Its text left out: the note is one line, whatever the text holds.
-        std::ostringstream call;
-        call.imbue(std::locale::classic());  // whatever global locale the module set
-        call << "DrawString at scale " << op.scaleX << " by " << op.scaleY;
-        notes_->firstSkipped = call.str();
-      }
+      skip(op, "at scale", op.scaleX, op.scaleY);
       return;
     }
     noteMissing();
@@ -131,8 +144,50 @@ class Painter {
     layout_->show(cairo_);
     cairo_restore(cairo_);
   }
+  void operator()(const canvas::DrawLine& op, const Area&) {
+    if (!drawable(op)) {
+      skip(op, "of width", op.width);
+      return;
+    }
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_set_line_width(cairo_, op.width);
+    cairo_move_to(cairo_, op.x1, op.y1);
+    cairo_line_to(cairo_, op.x2, op.y2);
+    cairo_stroke(cairo_);
+  }
+  void operator()(const canvas::DrawBox&, const Area& area) {
+    // One unit wide inside the corners: the stroke's middle half a unit in.
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_set_line_width(cairo_, 1);
+    cairo_rectangle(cairo_, area.x1 + 0.5, area.y1 + 0.5, std::max(0.0, area.x2 - area.x1 - 1),
+                    std::max(0.0, area.y2 - area.y1 - 1));
+    cairo_stroke(cairo_);
+  }
+  void operator()(const canvas::FillTriangle& op, const Area&) {
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_move_to(cairo_, op.x1, op.y1);
+    cairo_line_to(cairo_, op.x2, op.y2);
+    cairo_line_to(cairo_, op.x3, op.y3);
+    cairo_close_path(cairo_);
+    cairo_fill(cairo_);
+  }
 
  private:
+  // A call left out, counted; the first named as it was called, on one line.
+  template <class Op, class... Values>
+  void skip(const Op&, const char* what, Values... values) {
+    if (notes_->skipped++ > 0) return;
+    std::ostringstream call;
+    call.imbue(std::locale::classic());  // whatever global locale the module set
+    call << canvas::OpTraits<Op>::name << " " << what;
+    const char* separator = " ";
+    for (const float value : {values...}) {
+      call << separator << value;
+      separator = " by ";
+    }
+    notes_->firstSkipped = call.str();
+  }
+
   // The characters no font draws, each once a picture, named with the first
   // text they were in, one note a text: the picture shows a box for each,
   // which is not to pass silently.
@@ -340,6 +395,34 @@ PictureNotes renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out)
   }
   writePicture(cairo, surface.get(), out);
   return notes;
+}
+
+namespace {
+
+// Canvas units rounded up, as far as a Vector2 holds.
+std::int32_t wholeUnits(double units) {
+  return static_cast<std::int32_t>(std::min(std::ceil(units), 2147483647.0));
+}
+
+class PictureTextMeasure final : public pluginsdk::host::TextMeasure {
+ public:
+  Vector2 measure(std::string_view text, float scaleX, float scaleY) override {
+    if (text.empty() || !drawableScales(scaleX, scaleY)) return {0, 0};
+    if (!layout_) layout_.emplace();
+    // Rounded up, so that a box of this size holds what the picture draws.
+    const TextExtent extent = layout_->layOut(text);
+    return {wholeUnits(extent.width * std::fabs(scaleX)),
+            wholeUnits(extent.height * std::fabs(scaleY))};
+  }
+
+ private:
+  std::optional<TextLayout> layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure() {
+  return std::make_unique<PictureTextMeasure>();
 }
 
 bool writesPictures() { return true; }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "canvas/recorded_frame.h"
 #include "host/render/contact_sheet.h"
+#include "pluginsdk/host/world.h"
 
 namespace quillmark::host {
 
@@ -42,6 +44,12 @@ PictureNotes renderPng(const canvas::RecordedFrame& frame, std::ostream& out);
 // ("frame 120"), into `out` as renderPng does: see sheetLayout for their
 // size.
 PictureNotes renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out);
+
+// What CanvasWrapper::MeasureString answers from in a session: the
+// picture's own text layout, so that text measured is the size the picture
+// draws it. Null in a build that writes no pictures (the SDK estimates).
+// Made with no fonts loaded; they are at the first measurement.
+std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure();
 
 // Whether this build writes pictures (renderPng throws where it does not).
 bool writesPictures();

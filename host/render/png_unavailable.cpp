@@ -15,6 +15,8 @@ PictureNotes renderSheet(const std::vector<SheetTile>&, std::ostream&) {
 
 std::vector<std::string> PictureNotes::sentences() const { return {}; }
 
+std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure() { return nullptr; }
+
 bool writesPictures() { return false; }
 
 }  // namespace quillmark::host

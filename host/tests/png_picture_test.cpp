@@ -326,6 +326,70 @@ TEST(PngPicture, DrawsRightToLeftScriptsFromTheRight) {
   }
 }
 
+// Text measured as CanvasWrapper::MeasureString answers in a session fits
+// the box it measures in the picture, in every script and at several
+// scales: nothing light outside it, something inside.
+TEST(PngPicture, TextStaysInsideTheSizeItMeasures) {
+  const std::unique_ptr<pluginsdk::host::TextMeasure> measure = pictureTextMeasure();
+  ASSERT_NE(measure, nullptr);
+  for (const float scale : {0.5f, 1.0f, 2.0f}) {
+    for (const Name& name : kNames) {
+      SCOPED_TRACE(std::string(name.script) + " at scale " + std::to_string(scale));
+      const Vector2 size = measure->measure(name.text, scale, scale);
+      ASSERT_GT(size.X, 0);
+      ASSERT_GT(size.Y, 0);
+      canvas::FrameRecorder recorder(canvas::CanvasSize{size.X + 40, size.Y + 40});
+      recorder.draw(canvas::SetPosition{20, 20});
+      recorder.draw(canvas::DrawString{name.text, scale, scale, false, false});
+      const Picture picture = drawn(recorder.take(), "measured");
+      ASSERT_TRUE(picture.readable());
+      const int all = picture.lightPixels(0, 0, picture.width(), picture.height());
+      EXPECT_GT(all, 0);
+      EXPECT_EQ(picture.lightPixels(20, 20, 20 + size.X, 20 + size.Y), all)
+          << "text outside " << size.X << " by " << size.Y;
+    }
+  }
+  EXPECT_EQ(measure->measure("x", 0, 1).X, 0);
+  const Vector2 twice = measure->measure("Player Settings: Ada", 2, 2);
+  const Vector2 once = measure->measure("Player Settings: Ada", 1, 1);
+  EXPECT_NEAR(twice.X, 2 * once.X, 2);
+  EXPECT_NEAR(twice.Y, 2 * once.Y, 2);
+}
+
+// The shapes a plugin draws: a line as wide as asked, a box's outline one
+// unit wide inside its corners with its inside left alone, a filled triangle.
+TEST(PngPicture, DrawsLinesBoxOutlinesAndTriangles) {
+  canvas::FrameRecorder recorder(canvas::CanvasSize{200, 200});
+  recorder.draw(canvas::SetColor{255, 255, 255, 255});
+  recorder.draw(canvas::DrawLine{10, 10, 190, 10, 4});
+  recorder.draw(canvas::DrawBox{20, 30, 80, 90});
+  recorder.draw(canvas::FillTriangle{100, 100, 180, 100, 140, 180});
+  recorder.draw(canvas::DrawLine{0, 0, 10, 10, std::nanf("")});
+  PictureNotes notes;
+  const Picture picture = drawn(recorder.take(), "shapes", &notes);
+  ASSERT_TRUE(picture.readable());
+  struct Point {
+    const char* where;
+    int x, y;
+    bool lit;
+  };
+  const Point points[] = {
+      {"on the line", 100, 10, true},           {"the line's edge", 100, 11, true},
+      {"past its width", 100, 13, false},       {"the box's left", 20, 60, true},
+      {"the box's right", 79, 60, true},        {"the box's top", 50, 30, true},
+      {"the box's bottom", 50, 89, true},       {"inside the box", 50, 60, false},
+      {"outside the box", 81, 60, false},       {"in the triangle", 140, 120, true},
+      {"beside the triangle", 105, 170, false},
+  };
+  for (const Point& point : points) {
+    EXPECT_EQ(picture.lightPixels(point.x, point.y, point.x + 1, point.y + 1), point.lit ? 1 : 0)
+        << point.where;
+  }
+  EXPECT_EQ(notes.sentences(),
+            std::vector<std::string>{"the picture leaves out 1 call(s) it cannot draw, the first "
+                                     "DrawLine of width nan"});
+}
+
 // Arabic letters join: a word of three is narrower than the letter alone
 // three times, as the joined forms are narrower than the isolated one.
 TEST(PngPicture, JoinsArabicLetters) {
