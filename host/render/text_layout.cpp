@@ -4,9 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include "host/platform/process.h"
 #include "text/utf8.h"
 
 namespace quillmark::host {
@@ -26,35 +29,61 @@ void setFontOptions(PangoContext* context) {
   pango_context_set_round_glyph_positions(context, FALSE);
 }
 
-}  // namespace
-
-TextLayout::TextLayout() : fonts_(pango_cairo_font_map_new()) {
-  context_ = pango_font_map_create_context(fonts_);
-  setFontOptions(context_);
-  layout_ = pango_layout_new(context_);
+// The picture's fonts at the picture's size, as Pango is to look for them.
+PangoLayout* newLayout(PangoFontMap* fonts) {
+  PangoContext* context = pango_font_map_create_context(fonts);
+  setFontOptions(context);
+  PangoLayout* layout = pango_layout_new(context);
+  g_object_unref(context);  // the layout holds it
   PangoFontDescription* font = pango_font_description_from_string(kPictureFonts);
   pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
-  pango_layout_set_font_description(layout_, font);
+  pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
+  return layout;
 }
 
-TextLayout::~TextLayout() {
-  g_object_unref(layout_);
-  g_object_unref(context_);
-  // Fontconfig's and Cairo's own caches stay for the process's life, still
-  // reachable, which leak checkers do not count: letting them go while
-  // another layout, or a font Pango keeps, still uses them fails
-  // fontconfig's and Cairo's assertions.
-  g_object_unref(fonts_);
+// Pango looks fonts up on threads of its own, which end a moment later: as
+// a map first lays text out, and as a text first needs a font the map has
+// not used (a script not seen before, a character no font has). A host that
+// counts the threads a plugin leaves (validate, run) would take them for the
+// plugin's when its MeasureString started them, so whatever lays text out
+// waits them out: until the process has no more threads than `before`, for
+// two seconds at most (should a thread of the plugin's have started
+// meanwhile). Most texts start none, and cost two looks at the count.
+void awaitFontThreads(std::size_t before) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (platform::threadCount() > before && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// The process's one font map, kept for its life (reachable, as fontconfig's
+// and Cairo's own caches are, which leak checkers do not count): a map once
+// laid out with starts no threads for the fonts it has used.
+PangoFontMap* pictureFonts() {
+  static PangoFontMap* const fonts = pango_cairo_font_map_new();
+  return fonts;
+}
+
+}  // namespace
+
+TextLayout::TextLayout() {
+  // The first map starts fontconfig on a thread of Pango's.
+  const std::size_t threadsBefore = platform::threadCount();
+  layout_ = newLayout(pictureFonts());
+  awaitFontThreads(threadsBefore);
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
 
 TextExtent TextLayout::layOut(std::string_view bytes) {
   // Pango takes valid UTF-8 only, and a control character would break the
   // line or vanish.
   text_ = text::drawableText(bytes);
+  const std::size_t threadsBefore = platform::threadCount();
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
+  awaitFontThreads(threadsBefore);
   return {static_cast<double>(logical.width) / PANGO_SCALE,
           static_cast<double>(logical.height) / PANGO_SCALE};
 }

@@ -11,8 +11,6 @@
 #include <vector>
 
 using cairo_t = struct _cairo;
-using PangoFontMap = struct _PangoFontMap;
-using PangoContext = struct _PangoContext;
 using PangoLayout = struct _PangoLayout;
 
 namespace quillmark::host {
@@ -52,9 +50,7 @@ class TextLayout {
   const std::string& text() const { return text_; }
 
  private:
-  PangoFontMap* fonts_;  // the layout's own, let go with it
-  PangoContext* context_;
-  PangoLayout* layout_;
+  PangoLayout* layout_ = nullptr;  // over the process's one font map
   std::string text_;
 };
 
