@@ -119,11 +119,10 @@ class Painter {
     blue_ = op.blue / 255.0;
     alpha_ = op.opacity / 255.0;
   }
-  void operator()(const canvas::DrawRect& op, const Area& area) {
+  void operator()(const canvas::DrawRect&, const Area& area) {
     cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
     cairo_rectangle(cairo_, area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
     cairo_fill(cairo_);
-    (void)op;
   }
   void operator()(const canvas::DrawString& op, const Area&, double x = 0, double y = 0) {
     if (!drawable(op)) {

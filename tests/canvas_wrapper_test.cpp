@@ -1,18 +1,21 @@
-// What CanvasWrapper's queries answer: the canvas size the host set, text
-// measured by the host's measure or, without one, the SDK's estimate; each
-// logged as a query and drawing nothing; from another thread, 0 by 0 and
-// named as misuse.
+// CanvasWrapper's shapes, which reach the host's sink as their ops and print
+// as they were called; and what its queries answer: the canvas size the host
+// set, text measured by the host's measure or, without one, the SDK's
+// estimate; each logged as a query and drawing nothing; from another thread,
+// 0 by 0 and named as misuse.
+
+#include "pluginsdk/canvas_wrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "canvas/recorded_frame.h"
-#include "pluginsdk/canvas_wrapper.h"
 #include "pluginsdk/host/world.h"
 
 namespace quillmark::test {
@@ -38,6 +41,29 @@ class CountingMeasure final : public pluginsdk::host::TextMeasure {
             static_cast<std::int32_t>(10 * scaleX + 100 * scaleY)};
   }
 };
+
+TEST(CanvasShapes, ReachTheSinkAsTheirOpsAndPrintAsCalled) {
+  world().reset();
+  canvas::FrameRecorder recorder;
+  CanvasWrapper canvas(recorder);
+  canvas.DrawLine({1, 2}, {-3, 4}, 2.5f);
+  canvas.DrawBox({5, 6}, {7, 8});
+  canvas.FillTriangle({9, 10}, {11, -12}, {13, 14});
+  const std::vector<canvas::CanvasOp> ops = recorder.ops();
+  EXPECT_EQ(ops, (std::vector<canvas::CanvasOp>{canvas::DrawLine{1, 2, -3, 4, 2.5f},
+                                                canvas::DrawBox{5, 6, 7, 8},
+                                                canvas::FillTriangle{9, 10, 11, -12, 13, 14}}));
+  std::vector<std::string> printed;
+  for (const canvas::CanvasOp& op : ops) {
+    std::ostringstream line;
+    line << op;
+    printed.push_back(line.str());
+  }
+  EXPECT_EQ(printed, (std::vector<std::string>{"DrawLine(1, 2, -3, 4, 2.5)", "DrawBox(5, 6, 7, 8)",
+                                               "FillTriangle(9, 10, 11, -12, 13, 14)"}));
+  EXPECT_EQ(world().calls(), (std::vector<Operation>{Operation::DrawLine, Operation::DrawBox,
+                                                     Operation::FillTriangle}));
+}
 
 TEST(CanvasQueries, AnswerTheHostsCanvasAndMeasure) {
   world().reset();
