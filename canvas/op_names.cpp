@@ -34,6 +34,21 @@ std::ostream& operator<<(std::ostream& out, const DrawString& op) {
              << std::noboolalpha << ")";
 }
 
+std::ostream& operator<<(std::ostream& out, const DrawLine& op) {
+  return out << OpTraits<DrawLine>::name << "(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", "
+             << op.y2 << ", " << op.width << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawBox& op) {
+  return out << OpTraits<DrawBox>::name << "(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", "
+             << op.y2 << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const FillTriangle& op) {
+  return out << OpTraits<FillTriangle>::name << "(" << op.x1 << ", " << op.y1 << ", " << op.x2
+             << ", " << op.y2 << ", " << op.x3 << ", " << op.y3 << ")";
+}
+
 std::ostream& operator<<(std::ostream& out, const CanvasOp& op) {
   std::visit([&out](const auto& each) { out << each; }, op);
   return out;

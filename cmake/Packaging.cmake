@@ -32,13 +32,15 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   # The libraries the programs link, found by dpkg-shlibdeps; the picture's
-  # font, which cairo finds by name; libdw's development files, which a
-  # plugin's unit test links with the test library; and what builds a plugin.
+  # fonts (host/render/text_layout.h), which Pango finds by name; libdw's
+  # development files, which a plugin's unit test links with the test
+  # library; and what builds a plugin.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The SDK's library is the kit's own, in its private folder (dpkg-shlibdeps
   # runs in the package's root; the Debian package installs under /usr).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ./usr/${QUILLMARK_KIT_LIBRARY_DIR})
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libdw-dev, pkg-config")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, fonts-wqy-microhei, fonts-lohit-deva, fonts-tlwg-loma-ttf, libdw-dev, pkg-config")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake (>= 3.25), g++ (>= 12)")
 endif()
 

@@ -295,6 +295,28 @@ foreach(name NewOverlay Ab Viewing Line "Long_${long}2")
   endif()
 endforeach()
 
+# Its overlay keeps its box 20 units from the canvas's bottom-right corner,
+# whatever the canvas, measured by the host that draws it.
+if(TOOLCHAIN)
+  set(new_module ${project}/build/windows/NewOverlay.dll)
+else()
+  set(new_module ${project}/build/linux/NewOverlay.so)
+endif()
+foreach(canvas "1280;720" "1920;1080")
+  list(GET canvas 0 width)
+  list(GET canvas 1 height)
+  file(WRITE ${WORK}/canvas-${width}.scene.json "{\"canvas\": [${width}, ${height}]}")
+  run("drawing the new project's overlay on a ${width}x${height} canvas" IN ${WORK}
+      ${emulator} ${host} run --plugin ${new_module} --scene canvas-${width}.scene.json --calls)
+  math(EXPR right "${width} - 20")
+  math(EXPR bottom "${height} - 20")
+  if(NOT output MATCHES "\n\\[\"DrawRect\",\\[[0-9]+,[0-9]+\\],\\[${right},${bottom}\\]\\]\n"
+     OR NOT output MATCHES "\"CanvasWrapper::MeasureString\"")
+    message(FATAL_ERROR "the new project's box is not at ${right},${bottom} on a ${width}x${height} "
+                        "canvas, or was not measured:\n${output}")
+  endif()
+endforeach()
+
 # --- No config in the build folder that cannot work from there ---------------------
 file(GLOB_RECURSE configs ${BUILD}/pluginsdkConfig.cmake ${BUILD}/pluginsdk-config.cmake)
 foreach(config IN LISTS configs)
@@ -313,7 +335,7 @@ elseif(NOT deb)
 endif()
 tool(DPKG_DEB dpkg-deb)
 run("reading ${deb}" ${DPKG_DEB} --field ${deb} Depends)
-foreach(package libc6 libstdc\\+\\+6 libcairo2 fonts-dejavu-core)
+foreach(package libc6 libstdc\\+\\+6 libcairo2 libpango-1.0-0 fonts-dejavu-core fonts-wqy-microhei)
   if(NOT output MATCHES "(^|, )${package}( |,|$)")
     message(FATAL_ERROR "${deb} does not depend on ${package}: ${output}")
   endif()

@@ -1,6 +1,6 @@
-// LiveCars: while a replay is shown, one line at the top left with how many
-// cars in it have a player and whose view the camera shows, e.g.
-// "Live cars: 6, viewing Ada".
+// LiveCars: while a replay is shown, one line in the canvas's top-right
+// corner with how many cars in it have a player and whose view the camera
+// shows, e.g. "Live cars: 6, viewing Ada", in an outlined box sized to it.
 #include <cstdint>
 #include <string>
 
@@ -43,8 +43,18 @@ class LiveCars final : public BakkesMod::Plugin::BakkesModPlugin {
       if (!viewed.IsNull()) line += ", viewing " + viewed.GetPlayerName().ToString();
     }
 
+    // The box holds the text as the host draws it (and its shadow, 2 units
+    // right and down), 10 units from the canvas's top-right corner.
+    constexpr int kMargin = 10, kPadding = 5, kShadow = 2;
+    const Vector2 size = canvas.GetSize();
+    const Vector2 text = canvas.MeasureString(line, 1.0f, 1.0f);
+    const Vector2 topLeft{size.X - kMargin - text.X - kShadow - 2 * kPadding, kMargin};
+    const Vector2 bottomRight{size.X - kMargin, kMargin + text.Y + kShadow + 2 * kPadding};
+    canvas.SetColor(0, 0, 0, 120);
+    canvas.DrawRect(topLeft, bottomRight);
     canvas.SetColor(255, 255, 255, 255);
-    canvas.SetPosition({10, 10});
+    canvas.DrawBox(topLeft, bottomRight);
+    canvas.SetPosition({topLeft.X + kPadding, topLeft.Y + kPadding});
     canvas.DrawString(line, 1.0f, 1.0f, true, false);
   }
 };

@@ -1,36 +1,117 @@
 #include "host/render/png_renderer.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "text/utf8.h"
+#include "host/render/text_layout.h"
 
 namespace quillmark::host {
 
 namespace {
 
-// Text at scale 1 is this many pixels high, about what the game's overlay
-// font is at 1080 lines.
-constexpr double kFontPixels = 15.0;
 // The backdrop: a dusky arena grey-blue, plain so the panel reads clearly.
 constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
+// How far a text's shadow falls right and down, canvas units at scale 1.
+constexpr double kShadowOffset = 1.5;
 
-// Plays the canvas calls onto a Cairo context: the colour and text position
-// are state that later calls use, as on the game's canvas.
+// An area of the canvas, canvas units; empty when it has no area.
+struct Area {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool empty() const { return !(x2 > x1 && y2 > y1); }
+  Area joined(const Area& other) const {
+    if (empty()) return other;
+    if (other.empty()) return *this;
+    return {std::min(x1, other.x1), std::min(y1, other.y1), std::max(x2, other.x2),
+            std::max(y2, other.y2)};
+  }
+  Area within(const Area& other) const {
+    return {std::max(x1, other.x1), std::max(y1, other.y1), std::min(x2, other.x2),
+            std::min(y2, other.y2)};
+  }
+};
+
+// The area between two corners given in any order.
+Area between(double xa, double ya, double xb, double yb) {
+  return {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
+// Text the picture can draw: at a scale that is neither 0 (which makes
+// Cairo's matrix singular) nor NaN or infinite (which poisons it): either
+// puts the whole context in an error state.
+bool drawableScales(float scaleX, float scaleY) {
+  return std::isfinite(scaleX) && std::isfinite(scaleY) && scaleX != 0 && scaleY != 0;
+}
+bool drawable(const canvas::DrawString& op) { return drawableScales(op.scaleX, op.scaleY); }
+// A line of no width, or one NaN or infinite, which would put it in the same
+// state.
+bool drawable(const canvas::DrawLine& op) { return std::isfinite(op.width) && op.width > 0; }
+
+// Walks the canvas calls as the game's canvas does: the colour and text
+// position are state that later calls use. `Visit` is told, for each call
+// that draws, the area it covers; for text, with the text laid out in
+// `layout`. An overload set with no default, so a forgotten op fails to
+// compile.
+template <class Visit>
+class CanvasWalk {
+ public:
+  CanvasWalk(TextLayout& layout, Visit& visit) : layout_(&layout), visit_(&visit) {}
+
+  void operator()(const canvas::SetColor& op) { (*visit_)(op); }
+  void operator()(const canvas::SetPosition& op) {
+    x_ = op.x;
+    y_ = op.y;
+  }
+  void operator()(const canvas::DrawRect& op) {
+    (*visit_)(op, between(op.x1, op.y1, op.x2, op.y2));
+  }
+  void operator()(const canvas::DrawString& op) {
+    if (!drawable(op)) {
+      (*visit_)(op, Area{});
+      return;
+    }
+    const TextExtent extent = layout_->layOut(op.text);
+    const double shadow = op.shadow ? kShadowOffset : 0;
+    (*visit_)(op,
+              between(x_, y_, x_ + (extent.width + shadow) * op.scaleX,
+                      y_ + (extent.height + shadow) * op.scaleY),
+              x_, y_);
+  }
+  void operator()(const canvas::DrawLine& op) {
+    if (!drawable(op)) {
+      (*visit_)(op, Area{});
+      return;
+    }
+    const Area ends = between(op.x1, op.y1, op.x2, op.y2);
+    const double half = op.width / 2;
+    (*visit_)(op, Area{ends.x1 - half, ends.y1 - half, ends.x2 + half, ends.y2 + half});
+  }
+  void operator()(const canvas::DrawBox& op) { (*visit_)(op, between(op.x1, op.y1, op.x2, op.y2)); }
+  void operator()(const canvas::FillTriangle& op) {
+    (*visit_)(op,
+              Area{std::min({op.x1, op.x2, op.x3}) * 1.0, std::min({op.y1, op.y2, op.y3}) * 1.0,
+                   std::max({op.x1, op.x2, op.x3}) * 1.0, std::max({op.y1, op.y2, op.y3}) * 1.0});
+  }
+
+ private:
+  TextLayout* layout_;
+  Visit* visit_;
+  double x_ = 0, y_ = 0;
+};
+
+// Plays the calls onto a Cairo context, noting what it cannot show as called.
 class Painter {
  public:
-  Painter(cairo_t* cairo, PictureSkips& skips) : cairo_(cairo), skips_(&skips) {
-    cairo_select_font_face(cairo_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
-  }
+  Painter(cairo_t* cairo, TextLayout& layout, PictureNotes& notes)
+      : cairo_(cairo), layout_(&layout), notes_(&notes) {}
 
   void operator()(const canvas::SetColor& op) {
     red_ = op.red / 255.0;
@@ -38,89 +119,185 @@ class Painter {
     blue_ = op.blue / 255.0;
     alpha_ = op.opacity / 255.0;
   }
-  void operator()(const canvas::SetPosition& op) {
-    x_ = op.x;
-    y_ = op.y;
-  }
-  void operator()(const canvas::DrawRect& op) {
+  void operator()(const canvas::DrawRect&, const Area& area) {
     cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_rectangle(cairo_, op.x1, op.y1, op.x2 - op.x1, op.y2 - op.y1);
+    cairo_rectangle(cairo_, area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
     cairo_fill(cairo_);
   }
-  void operator()(const canvas::DrawString& op) {
-    // A scale of 0 makes Cairo's matrix singular, and NaN or infinity
-    // poisons it: either puts the whole context in an error state.
-    if (!std::isfinite(op.scaleX) || !std::isfinite(op.scaleY) || op.scaleX == 0 ||
-        op.scaleY == 0) {
-      if (skips_->count++ == 0) {
-        // Its text left out: the note is one line, whatever the text holds.
-        std::ostringstream call;
-        call.imbue(std::locale::classic());  // whatever global locale the module set
-        call << "DrawString at scale " << op.scaleX << " by " << op.scaleY;
-        skips_->first = call.str();
-      }
+  void operator()(const canvas::DrawString& op, const Area&, double x = 0, double y = 0) {
+    if (!drawable(op)) {
+      skip(op, "at scale", op.scaleX, op.scaleY);
       return;
     }
-    // Cairo stops at a NUL, and text that is not UTF-8 puts its context in
-    // an error state that silently drops everything drawn after it.
-    const std::string text = text::drawableText(op.text);
+    noteMissing();
     cairo_save(cairo_);
-    cairo_translate(cairo_, x_, y_);
+    cairo_translate(cairo_, x, y);
     cairo_scale(cairo_, op.scaleX, op.scaleY);
-    cairo_set_font_size(cairo_, kFontPixels);
-    cairo_font_extents_t font;
-    cairo_font_extents(cairo_, &font);
-    // The canvas position is the text's top left; Cairo's is its baseline.
     if (op.shadow) {
       cairo_set_source_rgba(cairo_, 0, 0, 0, alpha_ * 0.8);
-      cairo_move_to(cairo_, 1.5, font.ascent + 1.5);
-      cairo_show_text(cairo_, text.c_str());
+      cairo_move_to(cairo_, kShadowOffset, kShadowOffset);
+      layout_->show(cairo_);
     }
     cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_move_to(cairo_, 0, font.ascent);
-    cairo_show_text(cairo_, text.c_str());
+    cairo_move_to(cairo_, 0, 0);
+    layout_->show(cairo_);
     cairo_restore(cairo_);
+  }
+  void operator()(const canvas::DrawLine& op, const Area&) {
+    if (!drawable(op)) {
+      skip(op, "of width", op.width);
+      return;
+    }
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_set_line_width(cairo_, op.width);
+    cairo_move_to(cairo_, op.x1, op.y1);
+    cairo_line_to(cairo_, op.x2, op.y2);
+    cairo_stroke(cairo_);
+  }
+  void operator()(const canvas::DrawBox&, const Area& area) {
+    // One unit wide inside the corners: the stroke's middle half a unit in.
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_set_line_width(cairo_, 1);
+    cairo_rectangle(cairo_, area.x1 + 0.5, area.y1 + 0.5, std::max(0.0, area.x2 - area.x1 - 1),
+                    std::max(0.0, area.y2 - area.y1 - 1));
+    cairo_stroke(cairo_);
+  }
+  void operator()(const canvas::FillTriangle& op, const Area&) {
+    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
+    cairo_move_to(cairo_, op.x1, op.y1);
+    cairo_line_to(cairo_, op.x2, op.y2);
+    cairo_line_to(cairo_, op.x3, op.y3);
+    cairo_close_path(cairo_);
+    cairo_fill(cairo_);
   }
 
  private:
+  // A call left out, counted; the first named as it was called, on one line.
+  template <class Op, class... Values>
+  void skip(const Op&, const char* what, Values... values) {
+    if (notes_->skipped++ > 0) return;
+    std::ostringstream call;
+    call.imbue(std::locale::classic());  // whatever global locale the module set
+    call << canvas::OpTraits<Op>::name << " " << what;
+    const char* separator = " ";
+    for (const float value : {values...}) {
+      call << separator << value;
+      separator = " by ";
+    }
+    notes_->firstSkipped = call.str();
+  }
+
+  // The characters no font draws, each once a picture, named with the first
+  // text they were in, one note a text: the picture shows a box for each,
+  // which is not to pass silently.
+  void noteMissing() {
+    std::string named;
+    for (const char32_t character : layout_->missing()) {
+      if (std::find(noted_.begin(), noted_.end(), character) != noted_.end()) continue;
+      noted_.push_back(character);
+      named += (named.empty() ? "" : ", ") + characterName(character);
+    }
+    if (named.empty()) return;
+    std::ostringstream sentence;
+    sentence << "no font draws " << named << " in " << std::quoted(layout_->text());
+    notes_->missingCharacters.push_back(sentence.str());
+  }
+
   cairo_t* cairo_;
-  PictureSkips* skips_;
+  TextLayout* layout_;
+  PictureNotes* notes_;
+  std::vector<char32_t> noted_;
   double red_ = 1, green_ = 1, blue_ = 1, alpha_ = 1;
-  double x_ = 0, y_ = 0;
 };
+
+// The area each drawing call covers, joined, and how many drew something
+// and how many of those reached the canvas.
+struct DrawnArea {
+  Area canvas;
+  Area drawn;
+  std::size_t drawing = 0;
+  std::size_t onCanvas = 0;
+
+  void operator()(const canvas::SetColor&) {}
+  template <class Op>
+  void operator()(const Op&, const Area& area, double = 0, double = 0) {
+    if (area.empty()) return;
+    ++drawing;
+    if (!area.within(canvas).empty()) ++onCanvas;
+    drawn = drawn.joined(area);
+  }
+};
+
+template <class Visit>
+void walk(const canvas::RecordedFrame& frame, TextLayout& layout, Visit& visit) {
+  CanvasWalk<Visit> calls(layout, visit);
+  for (const canvas::FrameEntry& entry : frame.entries) {
+    if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(calls, *op);
+  }
+}
+
+DrawnArea drawnArea(const canvas::RecordedFrame& frame, TextLayout& layout) {
+  DrawnArea area;
+  area.canvas = {0, 0, static_cast<double>(frame.canvas.width),
+                 static_cast<double>(frame.canvas.height)};
+  walk(frame, layout, area);
+  return area;
+}
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-// A sheet's tiles are this part of their canvas's size, under a strip this
-// many pixels high naming the frame, in rows of this many, this far apart.
-constexpr double kTileScale = 0.5;
+// A sheet's tiles are under a strip this many pixels high naming the frame,
+// in rows of this many, this far apart.
 constexpr int kLabelPixels = 24;
 constexpr int kTilesPerRow = 4;
 constexpr int kTileGap = 4;
-// Wide enough for the label, however small the canvas.
+// Wide enough for the label, however small the crop.
 constexpr int kLeastTileWidth = 120;
+// What a tile shows of its canvas: what the frames drew, this far around.
+constexpr double kCropMargin = 16;
+// The largest tile, in pixels: a 1920×1080 canvas drawn all over shows at
+// half size, as four tiles fit a wide screen.
+constexpr double kLargestTileWidth = 960;
+constexpr double kLargestTileHeight = 1080;
 
-// Cairo and fontconfig keep font caches for the process's life; they are
-// let go after the surface and context, declared after this, are gone, so
-// leak checkers see none.
-struct ReleaseFontCaches {
-  ~ReleaseFontCaches() {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
+// Where a tile's picture comes from and how big it is.
+struct TileLayout {
+  double x = 0, y = 0;        // the canvas point at the tile's top left
+  double scale = 1;           // tile pixels a canvas unit
+  int width = 0, height = 0;  // pixels
 };
 
+// What every tile shows: the part of the canvas the frames drew on, at full
+// size where it is no larger than kLargestTile*, scaled down to fit where it
+// is, so that a sheet of any canvas the scene format takes stays far inside
+// Cairo's 32,767 pixels.
+TileLayout tileLayout(canvas::CanvasSize canvas, const Area& drawn) {
+  TileLayout tile;
+  const Area whole{0, 0, static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
+  Area crop = Area{drawn.x1 - kCropMargin, drawn.y1 - kCropMargin, drawn.x2 + kCropMargin,
+                   drawn.y2 + kCropMargin}
+                  .within(whole);
+  // Nothing drawn on the canvas: the canvas, to show there is nothing.
+  if (drawn.within(whole).empty()) crop = whole;
+  tile.x = std::floor(crop.x1);
+  tile.y = std::floor(crop.y1);
+  const double width = std::ceil(crop.x2) - tile.x;
+  const double height = std::ceil(crop.y2) - tile.y;
+  tile.scale = std::min({1.0, kLargestTileWidth / width, kLargestTileHeight / height});
+  tile.width = std::max(kLeastTileWidth, static_cast<int>(std::ceil(width * tile.scale)));
+  tile.height = std::max(1, static_cast<int>(std::ceil(height * tile.scale)));
+  return tile;
+}
+
 // The frame's canvas, backdrop and calls, at the context's origin and scale.
-// Counts in `skips` the calls it leaves out.
-void paintFrame(cairo_t* cairo, const canvas::RecordedFrame& frame, PictureSkips& skips) {
+void paintFrame(cairo_t* cairo, TextLayout& layout, const canvas::RecordedFrame& frame,
+                PictureNotes& notes) {
   cairo_set_source_rgb(cairo, kBackdrop[0], kBackdrop[1], kBackdrop[2]);
   cairo_rectangle(cairo, 0, 0, frame.canvas.width, frame.canvas.height);
   cairo_fill(cairo);
-  Painter painter(cairo, skips);
-  for (const canvas::FrameEntry& entry : frame.entries) {
-    if (const auto* op = std::get_if<canvas::CanvasOp>(&entry)) std::visit(painter, *op);
-  }
+  Painter painter(cairo, layout, notes);
+  walk(frame, layout, painter);
 }
 
 // Into the stream, whose owner knows the file and the system's reason should
@@ -146,32 +323,52 @@ void writePicture(cairo_t* cairo, cairo_surface_t* surface, std::ostream& out) {
 
 }  // namespace
 
-PictureSkips renderPng(const canvas::RecordedFrame& frame, std::ostream& out) {
-  PictureSkips skips;
-  const ReleaseFontCaches releaseFontCaches;
+std::vector<std::string> PictureNotes::sentences() const {
+  std::vector<std::string> lines;
+  if (skipped > 0) {
+    lines.push_back("the picture leaves out " + std::to_string(skipped) +
+                    " call(s) it cannot draw, the first " + firstSkipped);
+  }
+  lines.insert(lines.end(), missingCharacters.begin(), missingCharacters.end());
+  if (allOutside > 0) {
+    lines.push_back("nothing drawn lands on the canvas: " + std::to_string(allOutside) +
+                    " drawing call(s) fell outside it");
+  }
+  return lines;
+}
+
+PictureNotes renderPng(const canvas::RecordedFrame& frame, std::ostream& out) {
+  PictureNotes notes;
+  TextLayout layout;
+  const DrawnArea drawn = drawnArea(frame, layout);
+  if (drawn.drawing > 0 && drawn.onCanvas == 0) notes.allOutside = drawn.drawing;
   Surface surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.canvas.width, frame.canvas.height),
       cairo_surface_destroy);
   Context cairo(cairo_create(surface.get()), cairo_destroy);
-  paintFrame(cairo.get(), frame, skips);
+  paintFrame(cairo.get(), layout, frame, notes);
   writePicture(cairo.get(), surface.get(), out);
-  return skips;
+  return notes;
 }
 
-PictureSkips renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out) {
-  PictureSkips skips;
-  // Every frame of a run has the same canvas.
+PictureNotes renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out) {
+  PictureNotes notes;
+  TextLayout layout;
+  // Every frame of a run has the same canvas; every tile shows the same part
+  // of it, what any of them drew.
   const canvas::CanvasSize canvas = tiles.empty() ? canvas::CanvasSize{} : tiles[0].drawn.canvas;
-  const int tileWidth =
-      std::max(kLeastTileWidth, static_cast<int>(std::ceil(canvas.width * kTileScale)));
-  const int tileHeight = std::max(1, static_cast<int>(std::ceil(canvas.height * kTileScale)));
+  Area drawn;
+  for (const SheetTile& each : tiles) {
+    const DrawnArea area = drawnArea(each.drawn, layout);
+    drawn = drawn.joined(area.drawn);
+  }
+  const TileLayout tile = tileLayout(canvas, drawn);
   const int count = std::max(1, static_cast<int>(tiles.size()));
   const int columns = std::min(count, kTilesPerRow);
   const int rows = (count + kTilesPerRow - 1) / kTilesPerRow;
-  const int cellWidth = tileWidth + kTileGap;
-  const int cellHeight = kLabelPixels + tileHeight + kTileGap;
+  const int cellWidth = tile.width + kTileGap;
+  const int cellHeight = kLabelPixels + tile.height + kTileGap;
 
-  const ReleaseFontCaches releaseFontCaches;
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cellWidth - kTileGap,
                                              rows * cellHeight - kTileGap),
                   cairo_surface_destroy);
@@ -179,24 +376,52 @@ PictureSkips renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out)
   cairo_t* cairo = owned.get();
   cairo_set_source_rgb(cairo, 0.1, 0.1, 0.1);
   cairo_paint(cairo);
-  cairo_select_font_face(cairo, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const double x = static_cast<double>(static_cast<int>(i) % kTilesPerRow * cellWidth);
     const double y = static_cast<double>(static_cast<int>(i) / kTilesPerRow * cellHeight);
     cairo_save(cairo);
     cairo_set_source_rgb(cairo, 0.9, 0.9, 0.9);
-    cairo_set_font_size(cairo, kLabelPixels * 0.7);
-    cairo_move_to(cairo, x + 4, y + kLabelPixels * 0.75);
-    cairo_show_text(cairo, ("frame " + std::to_string(tiles[i].frame)).c_str());
-    cairo_rectangle(cairo, x, y + kLabelPixels, tileWidth, tileHeight);
+    cairo_move_to(cairo, x + 4, y + (kLabelPixels - kFontPixels * 1.2) / 2);
+    layout.layOut("frame " + std::to_string(tiles[i].frame));
+    layout.show(cairo);
+    cairo_rectangle(cairo, x, y + kLabelPixels, tile.width, tile.height);
     cairo_clip(cairo);
     cairo_translate(cairo, x, y + kLabelPixels);
-    cairo_scale(cairo, kTileScale, kTileScale);
-    paintFrame(cairo, tiles[i].drawn, skips);
+    cairo_scale(cairo, tile.scale, tile.scale);
+    cairo_translate(cairo, -tile.x, -tile.y);
+    paintFrame(cairo, layout, tiles[i].drawn, notes);
     cairo_restore(cairo);
   }
   writePicture(cairo, surface.get(), out);
-  return skips;
+  return notes;
+}
+
+namespace {
+
+// Canvas units rounded up, as far as a Vector2 holds.
+std::int32_t wholeUnits(double units) {
+  return static_cast<std::int32_t>(std::min(std::ceil(units), 2147483647.0));
+}
+
+class PictureTextMeasure final : public pluginsdk::host::TextMeasure {
+ public:
+  Vector2 measure(std::string_view text, float scaleX, float scaleY) override {
+    if (text.empty() || !drawableScales(scaleX, scaleY)) return {0, 0};
+    if (!layout_) layout_.emplace();
+    // Rounded up, so that a box of this size holds what the picture draws.
+    const TextExtent extent = layout_->layOut(text);
+    return {wholeUnits(extent.width * std::fabs(scaleX)),
+            wholeUnits(extent.height * std::fabs(scaleY))};
+  }
+
+ private:
+  std::optional<TextLayout> layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure() {
+  return std::make_unique<PictureTextMeasure>();
 }
 
 bool writesPictures() { return true; }

@@ -5,13 +5,17 @@
 
 namespace quillmark::host {
 
-PictureSkips renderPng(const canvas::RecordedFrame&, std::ostream&) {
+PictureNotes renderPng(const canvas::RecordedFrame&, std::ostream&) {
   throw std::runtime_error("this build writes no pictures (--png is Linux-only)");
 }
 
-PictureSkips renderSheet(const std::vector<SheetTile>&, std::ostream&) {
+PictureNotes renderSheet(const std::vector<SheetTile>&, std::ostream&) {
   throw std::runtime_error("this build writes no pictures (--sheet is Linux-only)");
 }
+
+std::vector<std::string> PictureNotes::sentences() const { return {}; }
+
+std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure() { return nullptr; }
 
 bool writesPictures() { return false; }
 

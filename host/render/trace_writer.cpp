@@ -231,6 +231,25 @@ class TraceWriter::OpLine {
     at = op.shadow ? put(at, ",true,") : put(at, ",false,");
     return op.wrap ? put(at, "true") : put(at, "false");
   }
+  char* operator()(const canvas::DrawLine& op) {
+    char* at = putPoint(start(op), op.x1, op.y1);
+    *at++ = ',';
+    at = putPoint(at, op.x2, op.y2);
+    *at++ = ',';
+    return writer_->putFloat(at, op.width);
+  }
+  char* operator()(const canvas::DrawBox& op) {
+    char* at = putPoint(start(op), op.x1, op.y1);
+    *at++ = ',';
+    return putPoint(at, op.x2, op.y2);
+  }
+  char* operator()(const canvas::FillTriangle& op) {
+    char* at = putPoint(start(op), op.x1, op.y1);
+    *at++ = ',';
+    at = putPoint(at, op.x2, op.y2);
+    *at++ = ',';
+    return putPoint(at, op.x3, op.y3);
+  }
 
  private:
   template <class Op>

@@ -146,15 +146,14 @@ int run(const RunOptions& options) {
 
   if (!options.tracePath && !options.pngPath && !options.sheetPath)
     writeTraceFrame(out, frames - 1, last, options.withCalls);
-  // The pictures leave out what they cannot draw, saying so; what cannot be
-  // made of them at all fails the run, naming the file.
-  const auto draw = [](const std::string& path, auto render) {
+  // What the pictures could not show as called, and the frames a full sheet
+  // left out, are told once the pictures are written; what cannot be made of
+  // them at all fails the run, naming the file.
+  std::vector<std::string> pictureNotes;
+  const auto draw = [&pictureNotes](const std::string& path, auto render) {
     try {
-      const PictureSkips skips = render();
-      if (skips.count > 0) {
-        std::cerr << "quillmark-host: " << shownName(path) << ": the picture leaves out "
-                  << skips.count << " call(s) it cannot draw, the first " << skips.first << "\n";
-      }
+      for (const std::string& sentence : render().sentences())
+        pictureNotes.push_back("quillmark-host: " + shownName(path) + ": " + sentence + "\n");
     } catch (const std::runtime_error& error) {
       throw OutputError(shownName(path) + ": " + error.what());
     }
@@ -162,10 +161,12 @@ int run(const RunOptions& options) {
   if (picture) draw(*options.pngPath, [&] { return renderPng(last, *picture); });
   if (sheet) {
     draw(*options.sheetPath, [&] { return renderSheet(sheet->tiles(), *sheetFile); });
-    if (!sheet->leftOut().empty()) std::cerr << sheetLeftOutNote(*options.sheetPath, *sheet);
+    if (!sheet->leftOut().empty())
+      pictureNotes.push_back(sheetLeftOutNote(*options.sheetPath, *sheet));
   }
   if (trace) trace->flush();
   outputs.commit();
+  for (const std::string& note : pictureNotes) std::cerr << note;
   finishStandardOutput();
   // What was drawn is written; the wrappers the plugin mishandled fail the run.
   for (const std::string& problem : wrapperProblems) {

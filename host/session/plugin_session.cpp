@@ -7,6 +7,7 @@
 
 #include "host/crash/thrown.h"
 #include "host/module/module_activity.h"
+#include "host/render/png_renderer.h"
 #include "host/wrapper_names/wrapper_names.h"
 #include "pluginsdk/host/world.h"
 
@@ -28,8 +29,15 @@ void dropDrawablesFrom(std::size_t first) {
 
 PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::Scene& scene,
                              canvas::CanvasSize canvas)
-    : module_(module), canvas_(canvas), manager_(std::make_shared<ManagerWrapper>()) {
+    : module_(module),
+      canvas_(canvas),
+      textMeasure_(pictureTextMeasure()),
+      manager_(std::make_shared<ManagerWrapper>()) {
   world().reset();
+  // The canvas the plugin asks about is the one its frames are drawn on,
+  // and text measures as the picture draws it.
+  world().canvasSize = {canvas.width, canvas.height};
+  world().setTextMeasure(textMeasure_.get());
   misusesAtStart_ = world().misuses();
   // The host calls the plugin on this thread only: an SDK call from any
   // other is the plugin's misuse.
@@ -76,11 +84,13 @@ PluginSession::PluginSession(const LoadedModule& module, const pluginsdk::host::
 }
 
 PluginSession::~PluginSession() {
-  if (ended_) return;
-  try {
-    end();
-  } catch (...) {
+  if (!ended_) {
+    try {
+      end();
+    } catch (...) {
+    }
   }
+  if (world().textMeasure() == textMeasure_.get()) world().setTextMeasure(nullptr);
 }
 
 canvas::RecordedFrame PluginSession::drawFrame(pluginsdk::host::CallObserver* observer,

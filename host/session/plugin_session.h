@@ -16,6 +16,7 @@
 #include "pluginsdk/host/manager.h"
 #include "pluginsdk/host/operations.h"
 #include "pluginsdk/host/scene.h"
+#include "pluginsdk/host/world.h"
 #include "pluginsdk/plugin.h"
 #include "scene/car_list_changes.h"
 
@@ -101,6 +102,8 @@ class PluginSession {
 
   const LoadedModule& module_;
   canvas::CanvasSize canvas_;
+  // What the plugin's MeasureString answers from, for the session's life.
+  std::unique_ptr<pluginsdk::host::TextMeasure> textMeasure_;
   std::shared_ptr<ManagerWrapper> manager_;
   std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
   std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watched_;

@@ -63,7 +63,11 @@ TEST(TraceWriter, EachEntryIsOneLineInOrder) {
                    canvas::CanvasOp{canvas::SetColor{1, 2, 3, 4}},
                    canvas::CanvasOp{canvas::DrawRect{5, 6, -7, 8}},
                    canvas::CanvasOp{canvas::SetPosition{9, 10}},
-                   canvas::CanvasOp{canvas::DrawString{"x", 2.5f, 1, false, true}}};
+                   canvas::CanvasOp{canvas::DrawString{"x", 2.5f, 1, false, true}},
+                   canvas::QueryCall{pluginsdk::host::Operation::MeasureString},
+                   canvas::CanvasOp{canvas::DrawLine{1, -2, 300, 4000, 1.5f}},
+                   canvas::CanvasOp{canvas::DrawBox{-1, 2, 3, 4}},
+                   canvas::CanvasOp{canvas::FillTriangle{1, 2, 3, 4, 5, -6}}};
   std::ostringstream withCalls;
   writeTraceFrame(withCalls, 4, frame, true);
   EXPECT_EQ(withCalls.str(),
@@ -72,7 +76,11 @@ TEST(TraceWriter, EachEntryIsOneLineInOrder) {
             "[\"SetColor\",1,2,3,4]\n"
             "[\"DrawRect\",[5,6],[-7,8]]\n"
             "[\"SetPosition\",[9,10]]\n"
-            "[\"DrawString\",\"x\",2.5,1,false,true]\n");
+            "[\"DrawString\",\"x\",2.5,1,false,true]\n"
+            "[\"Call\",\"CanvasWrapper::MeasureString\"]\n"
+            "[\"DrawLine\",[1,-2],[300,4000],1.5]\n"
+            "[\"DrawBox\",[-1,2],[3,4]]\n"
+            "[\"FillTriangle\",[1,2],[3,4],[5,-6]]\n");
   std::ostringstream withoutCalls;
   writeTraceFrame(withoutCalls, 0, frame, false);
   EXPECT_EQ(withoutCalls.str().find("Call"), std::string::npos);

@@ -112,6 +112,8 @@ PluginHost::PluginHost(std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugi
   world().reset();
   world().failAtCall(0);
   world().callPluginOnThisThread();
+  // Text measures by the SDK's estimate: the kit's library draws no text.
+  world().canvasSize = {canvas.width, canvas.height};
   session_.emplace(world());
   firstDrawable_ = world().drawables().size();
   manager_->owner = "PluginHost";

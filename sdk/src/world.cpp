@@ -113,6 +113,8 @@ bool World::noteRegistration() {
 
 void World::reset() {
   scene = Scene{};
+  canvasSize = {0, 0};
+  textMeasure_ = nullptr;
   failAt_ = 0;
   failedCallCaller_ = nullptr;
   logging_ = true;

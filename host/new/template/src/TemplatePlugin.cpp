@@ -9,14 +9,12 @@
 
 namespace {
 
-// The picture's text at scale 1 is 17 pixels high and a digit 10 wide;
-// mixed text averages under 10 a character (the authors' guide gives the
-// figures for each scale).
+// The panel sits this far from the canvas's bottom-right corner, its text
+// this far inside it; the shadow falls 2 units right and down of the text.
 constexpr float kScale = 1.0f;
-constexpr int kLineHeight = 17;
-constexpr int kCharacterWidth = 10;
-constexpr int kMargin = 6;
-constexpr Vector2 kTopLeft{20, 20};
+constexpr int kMargin = 20;
+constexpr int kPadding = 6;
+constexpr int kShadow = 2;
 
 }  // namespace
 
@@ -53,12 +51,17 @@ std::string TemplatePlugin::line() const {
 void TemplatePlugin::draw(CanvasWrapper& canvas) const {
   const std::string text = line();
   if (text.empty()) return;
-  const int width = static_cast<int>(text.size()) * kCharacterWidth + 2 * kMargin;
-  const int height = kLineHeight + 2 * kMargin;
+  // Sized to the text as the host draws it, in any script, and anchored to
+  // the canvas's bottom-right corner, whatever the canvas.
+  const Vector2 size = canvas.GetSize();
+  const Vector2 measured = canvas.MeasureString(text, kScale, kScale);
+  const Vector2 bottomRight{size.X - kMargin, size.Y - kMargin};
+  const Vector2 topLeft{bottomRight.X - measured.X - kShadow - 2 * kPadding,
+                        bottomRight.Y - measured.Y - kShadow - 2 * kPadding};
   canvas.SetColor(0, 0, 0, 160);
-  canvas.DrawRect(kTopLeft, {kTopLeft.X + width, kTopLeft.Y + height});
+  canvas.DrawRect(topLeft, bottomRight);
   canvas.SetColor(255, 255, 255, 255);
-  canvas.SetPosition({kTopLeft.X + kMargin, kTopLeft.Y + kMargin});
+  canvas.SetPosition({topLeft.X + kPadding, topLeft.Y + kPadding});
   canvas.DrawString(text, kScale, kScale, true, false);
 }
 

@@ -1,6 +1,6 @@
-// TemplatePlugin: while a replay is shown, a panel at the top left naming the
-// player the camera views and how many cars the replay has, e.g.
-// "Viewing Ada - 6 cars".
+// TemplatePlugin: while a replay is shown, a panel in the canvas's
+// bottom-right corner naming the player the camera views and how many cars
+// the replay has, e.g. "Viewing Ada - 6 cars", sized to its text.
 #pragma once
 
 #include <string>

@@ -5,10 +5,12 @@
 #include "src/TemplatePlugin.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "pluginsdk/testing/plugin_host.h"
 
@@ -57,6 +59,36 @@ void drawsThePanel() {
   check(audit.clean(), "no wrapper left after the plugin is gone", ended.str());
 }
 
+// The panel keeps to the canvas's bottom-right corner, 20 units in, on a
+// 1280×720 and a 1920×1080 canvas, and grows with its text.
+void keepsThePanelInTheBottomRightCorner() {
+  for (const pluginsdk::testing::CanvasSize canvas :
+       {pluginsdk::testing::CanvasSize{1280, 720}, pluginsdk::testing::CanvasSize{1920, 1080}}) {
+    const std::string on =
+        " on " + std::to_string(canvas.width) + "x" + std::to_string(canvas.height);
+    int width[2] = {0, 0};
+    for (const int longer : {0, 1}) {
+      auto scene = pluginsdk::testing::defaultScene();
+      if (longer == 1) {
+        for (auto& [handle, player] : scene.scene.players) player.name += " Lovelace-Byron";
+      }
+      PluginHost host(std::make_shared<TemplatePlugin>(), canvas);
+      const Frame frame = host.draw(scene);
+      check(firstWrong(frame).empty(), "a clean pass" + on, firstWrong(frame));
+      const auto* box =
+          frame.ops.size() > 1 ? std::get_if<pluginsdk::host::DrawRect>(&frame.ops[1]) : nullptr;
+      check(box != nullptr, "the panel's box is drawn" + on, "it is not");
+      if (box == nullptr) return;
+      check(box->x2 == canvas.width - 20 && box->y2 == canvas.height - 20,
+            "the box ends 20 units from the bottom-right corner" + on,
+            "it ends at " + std::to_string(box->x2) + ", " + std::to_string(box->y2));
+      width[longer] = box->x2 - box->x1;
+    }
+    check(width[1] > width[0], "a longer name makes a wider box" + on,
+          std::to_string(width[1]) + " wide, the shorter " + std::to_string(width[0]));
+  }
+}
+
 // A scene as `validate` writes a failing one: the car list shrinks just
 // before the second Count of the pass. Paste such a file's text here, or
 // read the file with pluginsdk::testing::readSceneFile.
@@ -97,6 +129,7 @@ void letsEveryFaultReachTheHost() {
 
 int main() {
   drawsThePanel();
+  keepsThePanelInTheBottomRightCorner();
   readsTheCarListAsItChanges();
   letsEveryFaultReachTheHost();
   if (failures == 0) std::cout << "TemplatePlugin: all checks passed\n";

@@ -21,7 +21,10 @@
   X(SetColor __VA_OPT__(, ) __VA_ARGS__)    \
   X(SetPosition __VA_OPT__(, ) __VA_ARGS__) \
   X(DrawRect __VA_OPT__(, ) __VA_ARGS__)    \
-  X(DrawString __VA_OPT__(, ) __VA_ARGS__)
+  X(DrawString __VA_OPT__(, ) __VA_ARGS__)  \
+  X(DrawLine __VA_OPT__(, ) __VA_ARGS__)    \
+  X(DrawBox __VA_OPT__(, ) __VA_ARGS__)     \
+  X(FillTriangle __VA_OPT__(, ) __VA_ARGS__)
 
 namespace pluginsdk::host {
 
@@ -45,6 +48,22 @@ struct DrawString {
   float scaleX, scaleY;
   bool shadow, wrap;
   bool operator==(const DrawString&) const = default;
+};
+
+struct DrawLine {
+  std::int32_t x1, y1, x2, y2;  // its two ends, canvas units
+  float width;                  // canvas units
+  bool operator==(const DrawLine&) const = default;
+};
+
+struct DrawBox {
+  std::int32_t x1, y1, x2, y2;  // two corners, canvas units; a line one unit wide inside them
+  bool operator==(const DrawBox&) const = default;
+};
+
+struct FillTriangle {
+  std::int32_t x1, y1, x2, y2, x3, y3;  // its corners, canvas units
+  bool operator==(const FillTriangle&) const = default;
 };
 
 namespace detail {

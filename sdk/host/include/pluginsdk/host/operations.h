@@ -10,7 +10,8 @@ namespace pluginsdk::host {
 
 // One list drives the enum, the names and the draw/query split, so adding an
 // operation cannot be half done. X(enumerator, "Class::Operation", isDraw).
-// The draws are the canvas ops (canvas_ops.h), each CanvasWrapper's own.
+// The draws are the canvas ops (canvas_ops.h), each CanvasWrapper's own;
+// CanvasWrapper's queries of the canvas are listed with the game's.
 #define PLUGINSDK_OPERATIONS(X)                                          \
   X(IsInReplay, "GameWrapper::IsInReplay", false)                        \
   X(GetCamera, "GameWrapper::GetCamera", false)                          \
@@ -27,6 +28,8 @@ namespace pluginsdk::host {
   X(Count, "ArrayWrapper::Count", false)                                 \
   X(Get, "ArrayWrapper::Get", false)                                     \
   X(GetPRI, "VehicleWrapper::GetPRI", false)                             \
+  X(GetSize, "CanvasWrapper::GetSize", false)                            \
+  X(MeasureString, "CanvasWrapper::MeasureString", false)                \
   PLUGINSDK_CANVAS_OPS(PLUGINSDK_DRAW_OPERATION, X)
 #define PLUGINSDK_DRAW_OPERATION(op, X) X(op, "CanvasWrapper::" #op, true)
 

@@ -1,6 +1,7 @@
 // The simulated game behind the SDK's wrappers, filled in by a host program.
 //
-// Sections: the scene (what the game shows), the call log and fault
+// Sections: the scene (what the game shows), the canvas (its size, how big
+// text comes out on it), the call log and fault
 // injection (what the plugin asked), misuse (what it asked that the game
 // would crash on), wrapper accounting (what it still holds), drawables (what
 // it registered) and the watched manager (how widely the plugin had shared
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,9 +39,29 @@ struct OutOfOrderRelease {
   WrapperOrigin stillAlive;
 };
 
+// How big text comes out on the host's canvas: what
+// CanvasWrapper::MeasureString answers, from the fonts the host draws text
+// with. Called on the plugin's thread, during its SDK calls.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  // The width and height `text` (the plugin's bytes) takes at these scales,
+  // canvas units, each rounded up; 0 by 0 for a scale the host cannot draw.
+  virtual Vector2 measure(std::string_view text, float scaleX, float scaleY) = 0;
+};
+
 class PLUGINSDK_API World {
  public:
   Scene scene;
+
+  // --- The canvas ----------------------------------------------------------
+  // What CanvasWrapper::GetSize answers: the host sets its scene's canvas
+  // (0 by 0 until it does).
+  Vector2 canvasSize{0, 0};
+  // What MeasureString answers from; without one (a build whose host draws
+  // no text) it answers the SDK's own estimate, canvas_wrapper.cpp's.
+  void setTextMeasure(TextMeasure* measure) noexcept { textMeasure_ = measure; }
+  TextMeasure* textMeasure() const noexcept { return textMeasure_; }
 
   // --- Call log and fault injection -------------------------------------
   // Every SDK call a plugin makes is counted, logged (unless logging is off)
@@ -132,7 +154,8 @@ class PLUGINSDK_API World {
   // dropped (closeToDrawables), counted as such.
   bool noteRegistration();
 
-  // Back to an empty scene, log and drawables, with no manager watched;
+  // Back to an empty scene, log and drawables, with no manager watched, no
+  // canvas size and no text measure;
   // accounting is not reset, as wrappers still alive stay counted, nor is the
   // count of misuses (nor the plugin's thread).
   void reset();
@@ -185,6 +208,7 @@ class PLUGINSDK_API World {
   bool watching_ = false;  // an expired manager still gets its 0 noted
   std::vector<long> managerOwnersAtRegistrations_;
   const void* failedCallCaller_ = nullptr;  // last, so the inline enter's offsets stay
+  TextMeasure* textMeasure_ = nullptr;
 };
 
 // The one world of this process, which every wrapper consults.
