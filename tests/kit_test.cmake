@@ -295,12 +295,12 @@ foreach(name NewOverlay Ab Viewing Line "Long_${long}2")
   endif()
 endforeach()
 
-# Its overlay keeps its box 20 units from the canvas's bottom-right corner,
-# whatever the canvas, measured by the host that draws it.
+# NewOverlay's overlay keeps its box 20 units from the canvas's bottom-right
+# corner, whatever the canvas, measured by the host that draws it.
 if(TOOLCHAIN)
-  set(new_module ${project}/build/windows/NewOverlay.dll)
+  set(new_module ${WORK}/NewOverlay/build/windows/NewOverlay.dll)
 else()
-  set(new_module ${project}/build/linux/NewOverlay.so)
+  set(new_module ${WORK}/NewOverlay/build/linux/NewOverlay.so)
 endif()
 foreach(canvas "1280;720" "1920;1080")
   list(GET canvas 0 width)
