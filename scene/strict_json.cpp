@@ -132,7 +132,11 @@ class DocumentBuilder final : public json::json_sax_t {
       const Level& level = open_[i];
       if (level.container->is_array()) {
         const std::size_t size = level.container->size();
-        path += "[" + std::to_string(i + 1 == open_.size() ? size : size - 1) + "]";
+        // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly)
+        // of "literal" + std::string inlined here.
+        path += '[';
+        path += std::to_string(i + 1 == open_.size() ? size : size - 1);
+        path += ']';
       } else {
         path = keyPath(path, *level.key);
       }

@@ -56,7 +56,11 @@ void addIdentifiers(std::string_view code, std::set<std::string>& names) {
         // R"delimiter( ... )delimiter"
         const std::size_t open = code.find('(', at);
         if (open == std::string_view::npos) return;
-        const std::string end = ")" + std::string(code.substr(at + 1, open - at - 1)) + "\"";
+        // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) of
+        // "literal" + std::string.
+        std::string end(1, ')');
+        end += code.substr(at + 1, open - at - 1);
+        end += '"';
         at = open;
         skipPast(end);
       } else if (!isdigit(static_cast<unsigned char>(word.front())) &&
