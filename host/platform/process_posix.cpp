@@ -1,5 +1,6 @@
 // The process on a POSIX system (Linux): /proc, the shell's quoting, _exit.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -7,11 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "host/platform/process.h"
@@ -29,14 +29,22 @@ std::string programPath() {
 long processId() { return static_cast<long>(getpid()); }
 
 std::size_t threadCount() {
-  // One folder per thread under /proc/self/task.
-  std::error_code error;
-  std::size_t count = 0;
-  for (std::filesystem::directory_iterator task("/proc/self/task", error), end;
-       !error && task != end; task.increment(error)) {
-    ++count;
-  }
-  return error ? 0 : count;
+  // Field 20 of /proc/self/stat, num_threads: one read, no allocation, as
+  // a text's layout asks it twice (render/text_layout.cpp). The command
+  // name (field 2, in parentheses) may hold spaces and ')', so fields are
+  // counted from its last ')'.
+  const int file = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  char stat[1024];
+  const ssize_t length = ::read(file, stat, sizeof stat - 1);
+  ::close(file);
+  if (length <= 0) return 0;
+  stat[length] = '\0';
+  const char* at = std::strrchr(stat, ')');
+  if (at == nullptr) return 0;
+  for (int field = 2; field < 20 && at != nullptr; ++field) at = std::strchr(at + 1, ' ');
+  if (at == nullptr) return 0;
+  return static_cast<std::size_t>(std::strtoul(at + 1, nullptr, 10));
 }
 
 void endNow(int status) noexcept { ::_exit(status); }
