@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -99,16 +100,20 @@ std::vector<Descendant> descendants() {
 void keepDescendants() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 std::size_t endDescendants() {
-  std::size_t running = 0;
   // Each round ends what it finds; what they leave is handed to this
-  // process as they end, and found in the next round.
+  // process as they end, and found in the next round. A process is counted
+  // in the round it is first seen running, not only in the first: /proc is
+  // listed a while before each process in it is read, so a process may
+  // fork and end in between (a daemon's middle process), and the first
+  // round then finds only its end.
+  std::set<pid_t> seenRunning;
   for (int round = 0; round < 1000; ++round) {
     const std::vector<Descendant> found = descendants();
     if (found.empty()) break;
-    if (round == 0) {
-      for (const Descendant& each : found) running += each.ended ? 0 : 1;
+    for (const Descendant& each : found) {
+      if (!each.ended) seenRunning.insert(each.pid);
+      kill(each.pid, SIGKILL);
     }
-    for (const Descendant& each : found) kill(each.pid, SIGKILL);
     // At least one is this process's own child; what the others leave comes
     // here once their parents have ended.
     int status = 0;
@@ -117,7 +122,7 @@ std::size_t endDescendants() {
     while (waitpid(-1, &status, WNOHANG) > 0) {
     }
   }
-  return running;
+  return seenRunning.size();
 }
 
 }  // namespace quillmark::host::platform

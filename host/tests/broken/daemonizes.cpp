@@ -1,8 +1,9 @@
 // Broken on purpose: in onLoad, starts a daemon the classic way (fork,
-// setsid, fork again, the middle process gone at once), which neither the
-// parent-death signal nor ending the process group reaches. The daemon
-// names itself qm-daemon and sleeps. POSIX only.
+// setsid, fork again, the middle process gone at once and waited for),
+// which neither the parent-death signal nor ending the process group
+// reaches. The daemon names itself qm-daemon and sleeps. POSIX only.
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pluginsdk/plugin_entry.h"
@@ -20,6 +21,8 @@ class Daemonizes final : public BakkesMod::Plugin::BakkesModPlugin {
       }
       _exit(0);
     }
+    // Once the middle process has ended, the daemon is the one process left.
+    waitpid(middle, nullptr, 0);
     gameHandle->RegisterDrawable([](CanvasWrapper) {});
   }
 };
