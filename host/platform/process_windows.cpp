@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "host/platform/job_windows.h"
 #include "host/platform/process.h"
 
 namespace quillmark::host::platform {
@@ -64,12 +65,9 @@ HANDLE descendantsJob = nullptr;
 
 void keepDescendants() {
   if (descendantsJob != nullptr) return;
-  const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  const HANDLE job = killOnCloseJob();
   if (job == nullptr) return;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
-      !AssignProcessToJobObject(job, GetCurrentProcess())) {
+  if (!AssignProcessToJobObject(job, GetCurrentProcess())) {
     CloseHandle(job);
     return;
   }
@@ -78,29 +76,7 @@ void keepDescendants() {
 
 std::size_t endDescendants() {
   if (descendantsJob == nullptr) return 0;
-  // Room for far more processes than a module would start; what does not
-  // fit is still ended with the job when this process ends.
-  struct {
-    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-    ULONG_PTR more[1023];
-  } ids{};
-  if (!QueryInformationJobObject(descendantsJob, JobObjectBasicProcessIdList, &ids, sizeof ids,
-                                 nullptr)) {
-    return 0;
-  }
-  const DWORD self = GetCurrentProcessId();
-  std::size_t ended = 0;
-  const ULONG_PTR* const pids = ids.list.ProcessIdList;
-  for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-    if (pids[i] == self) continue;
-    const HANDLE process =
-        OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pids[i]));
-    if (process == nullptr) continue;
-    if (TerminateProcess(process, 1)) ++ended;
-    WaitForSingleObject(process, 5000);
-    CloseHandle(process);
-  }
-  return ended;
+  return endProcessesInJob(descendantsJob, GetCurrentProcessId());
 }
 
 }  // namespace quillmark::host::platform

@@ -163,32 +163,6 @@ TEST(HostValidateChildren, AProcessTheModuleForkedNeitherDelaysNorOutlivesTheChe
   EXPECT_FALSE(processNamedRuns("qm-straggler"));
 }
 
-// A daemon a module starts in a session of its own (fork, setsid, fork) is
-// out of reach of its process group and of the parent-death signal; the
-// host keeps it under itself all the same, ends it before it reports and
-// names the module, whichever command ran it.
-TEST(HostModuleProcesses, ADaemonTheModuleStartedIsEndedAndNamed) {
-  const std::string module = brokenModule("daemonizes");
-  struct Command {
-    std::vector<std::string> arguments;
-    std::string says;
-  };
-  const Command commands[] = {
-      {{"run", "--plugin", module, "--trace", "/dev/null"},
-       module + " left 1 process running after it was taken down"},
-      {{"profile", "--plugin", module, "--frames", "2"},
-       module + " left 1 process running after it was taken down"},
-      {{"validate", "--plugin", module, "--check", "process-state"},
-       "process-state: failed: the module left 1 process running after it was taken down"}};
-  for (const Command& command : commands) {
-    SCOPED_TRACE(command.arguments.front());
-    const ProgramRun run = runHost(command.arguments);
-    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-    EXPECT_THAT(run.out + run.err, HasSubstr(command.says));
-    EXPECT_FALSE(processNamedRuns("qm-daemon"));
-  }
-}
-
 // The first child process of `pid`, once it has one.
 pid_t firstChildOf(pid_t pid) {
   const std::string path =
@@ -238,6 +212,43 @@ TEST(HostValidateChildren, EndWithTheValidatorWhenItIsTerminated) {
 }
 
 #endif
+
+// A process a module starts and leaves running is ended before the host
+// reports, and the module named, whichever command ran it: on Linux a
+// daemon in a session of its own (fork, setsid, fork), out of reach of its
+// process group and of the parent-death signal, which the host keeps under
+// itself; on Windows a process it starts, which the host's job holds (a
+// check's child's, the validator's, or both).
+TEST(HostModuleProcesses, AProcessTheModuleLeftIsEndedAndNamed) {
+#ifdef _WIN32
+  const std::string module = brokenModule("starts_process");
+#else
+  const std::string module = brokenModule("daemonizes");
+#endif
+  const std::string trace = scratchFile("left-process.trace.jsonl", "");
+  struct Command {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Command commands[] = {
+      {{"run", "--plugin", module, "--trace", trace},
+       module + " left 1 process running after it was taken down"},
+      {{"profile", "--plugin", module, "--frames", "2"},
+       module + " left 1 process running after it was taken down"},
+      {{"validate", "--plugin", module, "--check", "process-state"},
+       "process-state: failed: the module left 1 process running after it was taken down"},
+      {{"validate", "--in-process", "--plugin", module, "--check", "process-state"},
+       "process-state: failed: the module left 1 process running after it was taken down"}};
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.arguments.front());
+    const ProgramRun run = runHost(command.arguments);
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    EXPECT_THAT(run.out + run.err, HasSubstr(command.says));
+#ifndef _WIN32
+    EXPECT_FALSE(processNamedRuns("qm-daemon"));
+#endif
+  }
+}
 
 }  // namespace
 }  // namespace quillmark::host::test

@@ -85,18 +85,19 @@ CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned time
     result.message =
         "the child process exited with status " + status + " before the check finished";
   }
-  // A process the module started and left fails the check that left it,
-  // whatever the check said.
-  if (end.processesLeft > 0) {
-    const std::string left = processesLeftText(end.processesLeft);
-    if (isFailure(result.outcome)) {
-      result.message += "; the module also " + left;
-    } else {
-      result.outcome = Outcome::Failed;
-      result.message = "the module " + left + " (the validator ended it)";
-    }
-  }
+  failForProcessesLeft(result, end.processesLeft);
   return result;
+}
+
+void failForProcessesLeft(CheckResult& result, std::size_t left) {
+  if (left == 0) return;
+  const std::string text = processesLeftText(left);
+  if (isFailure(result.outcome)) {
+    result.message += "; the module also " + text;
+  } else {
+    result.outcome = Outcome::Failed;
+    result.message = "the module " + text + " (the validator ended it)";
+  }
 }
 
 }  // namespace quillmark::host

@@ -80,4 +80,8 @@ struct ChildEnd {
 CheckResult judgeChild(std::string_view name, const ChildEnd& end, unsigned timeLimitSeconds,
                        std::string_view token);
 
+// A check after which the module left `left` processes running, since
+// ended by the validator: failed, whatever else it said.
+void failForProcessesLeft(CheckResult& result, std::size_t left);
+
 }  // namespace quillmark::host

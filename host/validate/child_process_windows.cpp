@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/crash/crash_text.h"
+#include "host/platform/job_windows.h"
 #include "host/validate/child_process.h"
 
 namespace quillmark::host {
@@ -25,19 +26,6 @@ struct OwnedHandle {
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
 };
-
-// A job whose processes all end when its last handle closes, or null.
-HANDLE killOnCloseJob() {
-  const HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
-}
 
 // A copy of this process's standard error that the child can inherit, or
 // null when there is none.
@@ -90,7 +78,7 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
   startup.hStdOutput = writeEnd;
   startup.hStdError = error.handle != nullptr ? error.handle : INVALID_HANDLE_VALUE;
   // Started suspended, so that it is in the job before it can start anything.
-  OwnedHandle job(killOnCloseJob());
+  OwnedHandle job(platform::killOnCloseJob());
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                       nullptr, nullptr, &startup, &started)) {
@@ -128,8 +116,12 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     TerminateProcess(process.handle, 1);
     WaitForSingleObject(process.handle, INFINITE);
   }
-  // Whatever the child started goes too, and with it any hold on the pipe.
-  if (job.handle != nullptr) TerminateJobObject(job.handle, 1);
+  // Whatever the child started goes too, and with it any hold on the pipe;
+  // what still ran once the child had ended on its own is counted.
+  if (job.handle != nullptr) {
+    if (!timedOut) end.processesLeft = platform::endProcessesInJob(job.handle, 0);
+    TerminateJobObject(job.handle, 1);
+  }
   reader.join();
 
   if (timedOut) {

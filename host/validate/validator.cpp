@@ -240,7 +240,14 @@ int validate(const ValidateOptions& given) {
                   "] " + std::string(check.name) + "...");
     running = &check;
     CheckResult result = [&] {
-      if (options.inProcess) return runHere(check, options);
+      if (options.inProcess) {
+        // What the module left running is ended here, as a child's is by
+        // the validator that started it: a check run in process by
+        // validate's own child on Windows names it in its report.
+        CheckResult here = runHere(check, options);
+        failForProcessesLeft(here, platform::endDescendants());
+        return here;
+      }
       token = newReportToken();
       return judgeChild(check.name,
                         runInChild(childTask(check, options, token), options.timeLimitSeconds),
