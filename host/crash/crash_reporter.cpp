@@ -7,6 +7,7 @@
 #include "host/crash/crash_text.h"
 #include "host/crash/module_exit.h"
 #include "host/crash/noted_activity.h"
+#include "host/crash/thread_start_places.h"
 #include "host/platform/crash.h"
 #include "host/platform/descriptors.h"
 #include "host/platform/thread_starts.h"
@@ -36,19 +37,6 @@ void reportCrash(unsigned long code) noexcept {
 
 std::terminate_handler previousTerminate = nullptr;
 
-// Where the module started the std::threads still joinable: ", G (FILE:LINE)"
-// for each; empty where none is known.
-std::string joinableThreadsText() {
-  std::string text;
-  for (const platform::ThreadStart& start : platform::notedThreadStarts()) {
-    if (!start.joinable) continue;
-    const void* const frame = platform::firstModuleFrame(start.frames.data(), start.frames.size());
-    const std::string where = code_names::codeLocation(frame);
-    if (!where.empty() && text.find(where) == std::string::npos) text += ", " + where;
-  }
-  return text;
-}
-
 // std::terminate called with no exception active while the host is calling
 // a module: most often a std::thread destroyed while still joinable (a
 // member never joined), which otherwise shows only as the C++ runtime's
@@ -63,9 +51,9 @@ std::string joinableThreadsText() {
         std::string(module) + " called std::terminate with no exception active in " + phase;
     const std::string where = code_names::codeLocation(platform::innermostModuleFrame());
     if (!where.empty()) what += ", in " + where;
-    const std::string threads = joinableThreadsText();
+    const std::string threads = threadStartPlaces(StartedThreads::Joinable);
     if (!threads.empty()) {
-      what += ": a std::thread started by " + threads.substr(2) +
+      what += ": a std::thread started by " + threads +
               " was never joined, and destroying a joinable std::thread calls std::terminate; "
               "join it in onUnload at the latest";
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code_names/code_location.h"
+#include "host/crash/thread_start_places.h"
 #include "host/platform/process.h"
 #include "host/platform/thread_starts.h"
 
@@ -16,26 +17,8 @@ std::size_t threadsLeftRunning(std::size_t threadsBefore) {
 }
 
 std::string threadStartsText(const LoadedModule& module) {
-  // The first frame of `frames` in the module's code, named; "" for none.
-  const auto named = [&](const std::vector<const void*>& frames) {
-    const auto inModule = std::find_if(frames.begin(), frames.end(),
-                                       [&](const void* frame) { return module.holdsCode(frame); });
-    return inModule == frames.end() ? std::string() : code_names::codeLocation(*inModule);
-  };
-  // Each place once, in the order found, after `words`.
-  const auto listed = [](const char* words, const std::vector<std::string>& places) {
-    std::string text;
-    for (auto place = places.begin(); place != places.end(); ++place) {
-      if (place->empty() || std::find(places.begin(), place, *place) != place) continue;
-      text += (text.empty() ? words : ", ") + *place;
-    }
-    return text;
-  };
-  std::vector<std::string> starts;
-  for (const platform::ThreadStart& start : platform::notedThreadStarts()) {
-    if (start.running) starts.push_back(named(start.frames));
-  }
-  if (std::string text = listed(", started by ", starts); !text.empty()) return text;
+  if (std::string started = threadStartPlaces(StartedThreads::Running); !started.empty())
+    return ", started by " + started;
   // A thread is most often waiting in the C or C++ runtime linked into the
   // module, so it is named by the first of its frames in the module that is
   // the plugin's own code, by a file of the plugin's project (a relative
@@ -51,7 +34,7 @@ std::string threadStartsText(const LoadedModule& module) {
   const auto cxxFunction = [](const std::string& place) {
     return place.find("::") != std::string::npos;
   };
-  std::vector<std::string> running;
+  std::vector<std::string> running;  // each place once
   for (const std::vector<const void*>& stack : platform::runningThreadStacks()) {
     std::vector<std::string> places;
     for (const void* frame : stack) {
@@ -60,9 +43,13 @@ std::string threadStartsText(const LoadedModule& module) {
     auto chosen = std::find_if(places.begin(), places.end(), ownFile);
     if (chosen == places.end()) chosen = std::find_if(places.begin(), places.end(), cxxFunction);
     if (chosen == places.end()) chosen = places.begin();
-    if (chosen != places.end()) running.push_back(*chosen);
+    if (chosen != places.end() &&
+        std::find(running.begin(), running.end(), *chosen) == running.end())
+      running.push_back(*chosen);
   }
-  return listed(", running ", running);
+  std::string text;
+  for (const std::string& place : running) text += (text.empty() ? ", running " : ", ") + place;
+  return text;
 }
 
 void refuseThreadsLeftRunning(LoadedModule& module, std::size_t threadsBefore) {
