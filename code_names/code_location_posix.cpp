@@ -30,16 +30,59 @@ bool isSystemFile(const char* file) {
   return file != nullptr && std::strncmp(file, "/usr/", 5) == 0;
 }
 
-// The name of a function's debug entry: its linkage name (`qualified`)
-// where the debug information has one, its plain name otherwise.
-std::string scopeName(Dwarf_Die* scope, bool& qualified) {
+// The declaration a function's debug entry stands for: through the
+// abstract instance an inlined copy was made from, and the declaration in
+// its class an out-of-class definition completes.
+Dwarf_Die declarationOf(Dwarf_Die* scope) {
+  Dwarf_Die declaration = *scope;
+  for (const unsigned attribute : {DW_AT_abstract_origin, DW_AT_specification}) {
+    Dwarf_Attribute found;
+    Dwarf_Die referred;
+    if (dwarf_attr(&declaration, attribute, &found) != nullptr &&
+        dwarf_formref_die(&found, &referred) != nullptr) {
+      declaration = referred;
+    }
+  }
+  return declaration;
+}
+
+// "(anonymous namespace)::Overlay::draw": a plain name qualified by the
+// namespaces, classes and functions its declaration is in.
+std::string qualifiedName(Dwarf_Die* scope, const char* plain) {
+  Dwarf_Die declaration = declarationOf(scope);
+  Dwarf_Die* enclosing = nullptr;
+  const int count = dwarf_getscopes_die(&declaration, &enclosing);
+  std::string name = plain;
+  for (int i = 1; i < count; ++i) {
+    const int tag = dwarf_tag(&enclosing[i]);
+    if (tag == DW_TAG_subprogram) {
+      // A class local to a function (a lambda's): qualified by the
+      // function, itself qualified by what it is declared in.
+      const char* function = dwarf_diename(&enclosing[i]);
+      name = qualifiedName(&enclosing[i], function != nullptr ? function : "?") + "::" + name;
+      break;
+    }
+    if (tag != DW_TAG_namespace && tag != DW_TAG_class_type && tag != DW_TAG_structure_type &&
+        tag != DW_TAG_union_type)
+      continue;
+    // A class without a name is most often a lambda's.
+    const char* part = dwarf_diename(&enclosing[i]);
+    const char* unnamed = tag == DW_TAG_namespace ? "(anonymous namespace)" : "{lambda}";
+    name = std::string(part != nullptr ? part : unnamed) + "::" + name;
+  }
+  std::free(enclosing);
+  return name;
+}
+
+// The name of a function's debug entry: its linkage name (mangled) where the debug information has
+// one, else its plain name qualified by what it is declared in (a function of an anonymous
+// namespace has no linkage name).
+std::string scopeName(Dwarf_Die* scope) {
   for (const unsigned attribute : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name, DW_AT_name}) {
     Dwarf_Attribute found;
     if (dwarf_attr_integrate(scope, attribute, &found) == nullptr) continue;
-    if (const char* text = dwarf_formstring(&found)) {
-      qualified = attribute != DW_AT_name;
-      return text;
-    }
+    if (const char* text = dwarf_formstring(&found))
+      return attribute == DW_AT_name ? qualifiedName(scope, text) : text;
   }
   return "";
 }
@@ -50,20 +93,29 @@ std::string scopeName(Dwarf_Die* scope, bool& qualified) {
 // are passed over for the function they were inlined into, whose call of
 // them becomes `file` and `line`. Its name as scopeName gives it; empty when
 // the code is not inlined (or only from system headers).
-std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, bool& qualified, std::string& file,
-                            int& line) {
+std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, std::string& file, int& line) {
   Dwarf_Addr bias = 0;
   Dwarf_Die* unit = dwfl_module_addrdie(module, at, &bias);
   if (unit == nullptr) return "";
+  // The innermost scope at the address, then the scopes it is nested in as
+  // compiled, each inlined function in the one it was inlined into:
+  // dwarf_getscopes alone goes on from an inlined function to where it was
+  // declared, and so loses every function it was inlined into.
+  Dwarf_Die* innermost = nullptr;
+  if (dwarf_getscopes(unit, at - bias, &innermost) <= 0) {
+    std::free(innermost);
+    return "";
+  }
   Dwarf_Die* scopes = nullptr;
-  const int count = dwarf_getscopes(unit, at - bias, &scopes);
+  const int count = dwarf_getscopes_die(&innermost[0], &scopes);
+  std::free(innermost);
   std::string name;
   for (int i = 0; i < count; ++i) {
     const int tag = dwarf_tag(&scopes[i]);
     if (tag == DW_TAG_subprogram) break;
     if (tag != DW_TAG_inlined_subroutine) continue;
     if (!isSystemFile(dwarf_decl_file(&scopes[i]))) {
-      name = scopeName(&scopes[i], qualified);
+      name = scopeName(&scopes[i]);
       break;
     }
     Dwarf_Attribute attribute;
@@ -93,7 +145,6 @@ std::string codeLocation(const void* address) {
   // instruction: one byte back is within the call.
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address) - 1;
   std::string function;
-  std::string inlined;  // the function inlined there, where another is named
   std::string file;
   int line = 0;
   Dl_info info{};
@@ -114,23 +165,16 @@ std::string codeLocation(const void* address) {
           const char* source = dwfl_lineinfo(found, nullptr, &line, nullptr, nullptr, nullptr);
           if (source != nullptr) file = source;
         }
-        bool qualified = false;
-        inlined = inlinedFunction(module, at, qualified, file, line);
-        if (qualified) {
+        // The plugin's function that code inlined into another is from,
+        // rather than the one it was inlined into.
+        if (std::string inlined = inlinedFunction(module, at, file, line); !inlined.empty())
           function = std::move(inlined);
-          inlined.clear();
-        }
       }
     }
     dwfl_end(dwfl);
   }
 #endif
   function = demangledName(function);
-  if (!inlined.empty()) {
-    // A plain name says little alone: with the function it is inlined in.
-    inlined = demangledName(inlined);
-    function = function.empty() ? inlined : inlined + " inlined in " + function;
-  }
   const std::string module = info.dli_fname != nullptr ? info.dli_fname : "?";
   if (function.empty()) {
     char offset[32];

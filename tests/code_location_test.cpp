@@ -17,7 +17,7 @@ namespace {
 TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
   const OpenedModule module(QUILLMARK_ENTRY_MODULE_PATH);
   // One byte in, as a return address into the function would be. What is
-  // inlined there may be named before it ("X inlined in getPlugin").
+  // inlined there from the SDK's header is named in its place.
   const auto* code = static_cast<const char*>(module.symbol("getPlugin")) + 1;
   const std::string named = code_names::codeLocation(code);
 #if defined(__clang__) && !defined(_WIN32)
@@ -25,7 +25,8 @@ TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
   // sanitizer builds): the function and its module, then.
   const std::regex expected(R"(^getPlugin in .+entry_module\.so$)");
 #else
-  const std::regex expected(R"(^(.+ inlined in )?getPlugin \(.+\.(cpp|h):[1-9][0-9]*\)$)");
+  const std::regex expected(
+      R"(^(getPlugin|pluginsdk::entry::makeOnFirstUse<.+>) \(.+\.(cpp|h):[1-9][0-9]*\)$)");
 #endif
   EXPECT_TRUE(std::regex_search(named, expected)) << named;
 }

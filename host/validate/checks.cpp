@@ -514,12 +514,8 @@ void checkReplays(CheckContext& context) {
 
 // Whether `location` (code_names::codeLocation's text) names the standard
 // library's code rather than the plugin's: a container's growth is made in
-// the container, but the plugin's function that grew it is the news. What
-// is inlined counts as the function it is inlined in.
+// the container, but the plugin's function that grew it is the news.
 bool namesStandardLibrary(std::string_view location) {
-  constexpr std::string_view kInlinedIn = " inlined in ";
-  if (const std::size_t at = location.rfind(kInlinedIn); at != std::string_view::npos)
-    location.remove_prefix(at + kInlinedIn.size());
   for (const std::string_view library :
        {"std::", "__gnu_cxx::", "void std::", "void __gnu_cxx::"}) {
     if (location.substr(0, library.size()) == library) return true;
