@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     // The module's code may still run: no static destructor of it may.
     std::cerr << "quillmark-host: " << error.what() << std::endl;
     platform::endDescendants();
-    std::_Exit(kFailed);
+    platform::endNow(kFailed);
   } catch (const std::bad_alloc&) {
     // The host's own allocation: outside any call into the module, or in
     // recording one (HostOutOfMemory).

@@ -17,11 +17,11 @@ namespace {
 std::thread::id callingThread;
 std::function<void(const std::string&)> moduleExitEnding;
 
-// The process is ending by exit or quick_exit. When the module called it,
-// the ending is the module's failure, named; when the host did, it takes its
-// course.
-void endingByExit(bool quick) noexcept {
-  const char* const called = quick ? " called quick_exit" : " called exit";
+// The process is ending by `function` (exit, quick_exit, _exit, _Exit).
+// When the module called it, the ending is the module's failure, named; when
+// the host did, it takes its course.
+void endingBy(const char* function) noexcept {
+  const std::string called = std::string(" called ") + function;
   std::string what;
   if (std::this_thread::get_id() != callingThread) {
     // A thread of the module's own, while the host goes on with its work
@@ -38,8 +38,8 @@ void endingByExit(bool quick) noexcept {
   endAsModuleFailure(what);
 }
 
-void onExit() { endingByExit(false); }
-void onQuickExit() { endingByExit(true); }
+void onExit() { endingBy("exit"); }
+void onQuickExit() { endingBy("quick_exit"); }
 
 }  // namespace
 
@@ -68,6 +68,7 @@ void hookModuleExit() {
     callingThread = std::this_thread::get_id();
     std::atexit(&onExit);
     platform::atQuickExit(&onQuickExit);
+    platform::atImmediateExit(&endingBy);
     return true;
   }();
   (void)exitHooked;

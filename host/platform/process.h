@@ -23,6 +23,20 @@ std::size_t threadCount();
 // std::at_quick_exit), where the C runtime has quick_exit at all.
 void atQuickExit(void (*hook)());
 
+// Has `hook` called, with the function's name ("_exit", "_Exit"), when
+// anything in this process calls _exit or _Exit, which run no exit handler
+// for atexit to see; the process then ends with the status asked, unless
+// the hook ends it first. A process forked from this one is not watched
+// unless it asks again (watchImmediateExitsHere). Only where the program
+// can see the calls: on Linux, where it exports both functions for the
+// modules it loads to bind to, and not in a sanitizer's build, whose
+// runtime defines them itself. On Windows a module ends the process through
+// a C runtime of its own.
+void atImmediateExit(void (*hook)(const char* called));
+// In a process forked from the one that asked above: this one is watched
+// too.
+void watchImmediateExitsHere();
+
 // Makes the processes started under this one, however they leave it (a
 // fork that calls setsid and forks again, a daemon), stay findable by
 // endDescendants: on Linux this process becomes the child subreaper its

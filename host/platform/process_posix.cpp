@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +50,57 @@ std::size_t threadCount() {
   return static_cast<std::size_t>(std::strtoul(at + 1, nullptr, 10));
 }
 
-void endNow(int status) noexcept { ::_exit(status); }
+void endNow(int status) noexcept {
+  // As _exit, but past this program's own _exit (below), which is for
+  // modules' calls.
+  for (;;) ::syscall(SYS_exit_group, status);
+}
 
 void atQuickExit(void (*hook)()) { std::at_quick_exit(hook); }
+
+namespace {
+
+// Set once by atImmediateExit; read by whichever thread ends the process.
+std::atomic<void (*)(const char*)> immediateExitHook{nullptr};
+// The process the hook is for: a process a module forks is none of the
+// host's, and ends as it asks.
+std::atomic<pid_t> watchedProcess{0};
+
+}  // namespace
+
+void atImmediateExit(void (*hook)(const char* called)) {
+  watchedProcess = getpid();
+  immediateExitHook = hook;
+}
+
+void watchImmediateExitsHere() { watchedProcess = getpid(); }
+
+}  // namespace quillmark::host::platform
+
+#if !defined(QUILLMARK_IMMEDIATE_EXITS_UNSEEN)
+namespace {
+
+// The hook, once (a second _exit from within it, or from another thread
+// meanwhile, ends the process as asked), then the system call that ends
+// every thread of the process, as the C library's _exit does.
+[[noreturn]] void endImmediately(int status, const char* called) {
+  using quillmark::host::platform::immediateExitHook;
+  using quillmark::host::platform::watchedProcess;
+  if (getpid() == watchedProcess) {
+    if (void (*const hook)(const char*) = immediateExitHook.exchange(nullptr)) hook(called);
+  }
+  for (;;) ::syscall(SYS_exit_group, status);
+}
+
+}  // namespace
+
+// This program's _exit and _Exit, exported (host/platform/CMakeLists.txt), so
+// that a module's calls bind to them rather than the C library's.
+extern "C" void _exit(int status) { endImmediately(status, "_exit"); }
+extern "C" void _Exit(int status) noexcept { endImmediately(status, "_Exit"); }
+#endif
+
+namespace quillmark::host::platform {
 
 namespace {
 

@@ -54,6 +54,11 @@ void atQuickExit([[maybe_unused]] void (*hook)()) {
 #endif
 }
 
+// A module's _exit and _Exit are its own C runtime's, which end the process
+// unseen.
+void atImmediateExit(void (*)(const char*)) {}
+void watchImmediateExitsHere() {}
+
 namespace {
 
 // The job this process put itself in, whose processes all end when its last

@@ -504,6 +504,14 @@ Json forThisPlatform(Json program) {
     const Json differences = program["allocations_uncounted"];
     program.merge_patch(differences);
   }
+  // Where a module's _exit and _Exit end the process unseen
+  // (host/platform/process.h).
+  constexpr bool kImmediateExitsUnseen =
+      std::string_view(kPlatform) == "windows" || kUnderAddressSanitizer || kUnderThreadSanitizer;
+  if (kImmediateExitsUnseen && program.contains("immediate_exits_unseen")) {
+    const Json differences = program["immediate_exits_unseen"];
+    program.merge_patch(differences);
+  }
   // Where the program names code without its file and line: libdw finds
   // none in the line tables Clang 14 writes (the sanitizer builds).
 #if defined(__clang__)
@@ -518,6 +526,7 @@ Json forThisPlatform(Json program) {
   program.erase("linux");
   program.erase("windows");
   program.erase("allocations_uncounted");
+  program.erase("immediate_exits_unseen");
   program.erase("line_tables_unread");
   return program;
 }

@@ -73,7 +73,7 @@ void endChildWithReport(const ChildTask::Report& report) {
   if (childReportPipe < 0) return;
   writeAll(childReportPipe, report.text);
   close(childReportPipe);
-  _exit(report.exitStatus);
+  platform::endNow(report.exitStatus);
 }
 
 ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
@@ -98,7 +98,10 @@ ChildEnd runInChild(const ChildTask& task, unsigned timeLimitSeconds) {
     setpgid(0, 0);
     // Ends with the validator, however the validator ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(1);
+    if (getppid() != parent) platform::endNow(1);
+    // A module that ends this child by _exit is named as in any process of
+    // the host's own.
+    platform::watchImmediateExitsHere();
     close(pipeEnds[0]);
     // The validator's own standard output is not the child's to write: its
     // report goes through the pipe, and the module cannot reach the
