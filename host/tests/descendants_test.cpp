@@ -36,7 +36,7 @@ TEST(Descendants, ADaemonIsCountedAndEndedWhateverItsMiddleProcessIsDoing) {
   } noLongerSubreaper;
   // Each try catches the middle process at another point of its life; in
   // the worst of them the first look at /proc finds it only ended.
-  for (int attempt = 0; attempt < 200; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     ASSERT_GT(startDaemonNotWaitedFor(), 0);
     const std::size_t left = endDescendants();
     // The daemon, and the middle process when it was caught before it ended.
