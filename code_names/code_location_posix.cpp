@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -139,17 +138,17 @@ std::string inlinedFunction(Dwfl_Module* module, Dwarf_Addr at, std::string& fil
 }  // namespace
 #endif
 
-std::string codeLocation(const void* address) {
-  if (address == nullptr) return "";
+std::optional<CodePlace> codePlace(const void* address) {
+  if (address == nullptr) return std::nullopt;
   // A return address follows its call, which may be the function's last
   // instruction: one byte back is within the call.
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address) - 1;
-  std::string function;
-  std::string file;
-  int line = 0;
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(at), &info) == 0) return "";
-  if (info.dli_sname != nullptr) function = info.dli_sname;
+  if (dladdr(reinterpret_cast<const void*>(at), &info) == 0) return std::nullopt;
+  CodePlace place;
+  place.module = info.dli_fname != nullptr ? info.dli_fname : "?";
+  place.offset = at - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  if (info.dli_sname != nullptr) place.function = info.dli_sname;
 #if defined(QUILLMARK_HAVE_LIBDW)
   // The module's full symbol table and line table, where dladdr sees only
   // what it exports.
@@ -160,30 +159,24 @@ std::string codeLocation(const void* address) {
     if (dwfl_linux_proc_report(dwfl, getpid()) == 0 &&
         dwfl_report_end(dwfl, nullptr, nullptr) == 0) {
       if (Dwfl_Module* module = dwfl_addrmodule(dwfl, at)) {
-        if (const char* name = dwfl_module_addrname(module, at)) function = name;
+        if (const char* name = dwfl_module_addrname(module, at)) place.function = name;
         if (Dwfl_Line* found = dwfl_module_getsrc(module, at)) {
-          const char* source = dwfl_lineinfo(found, nullptr, &line, nullptr, nullptr, nullptr);
-          if (source != nullptr) file = source;
+          const char* source =
+              dwfl_lineinfo(found, nullptr, &place.line, nullptr, nullptr, nullptr);
+          if (source != nullptr) place.file = source;
         }
         // The plugin's function that code inlined into another is from,
         // rather than the one it was inlined into.
-        if (std::string inlined = inlinedFunction(module, at, file, line); !inlined.empty())
-          function = std::move(inlined);
+        if (std::string inlined = inlinedFunction(module, at, place.file, place.line);
+            !inlined.empty())
+          place.function = std::move(inlined);
       }
     }
     dwfl_end(dwfl);
   }
 #endif
-  function = demangledName(function);
-  const std::string module = info.dli_fname != nullptr ? info.dli_fname : "?";
-  if (function.empty()) {
-    char offset[32];
-    std::snprintf(offset, sizeof offset, "+0x%zx",
-                  static_cast<std::size_t>(at - reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
-    return module + offset;
-  }
-  if (!file.empty()) return function + " (" + file + ":" + std::to_string(line) + ")";
-  return function + " in " + module;
+  place.function = demangledName(place.function);
+  return place;
 }
 
 }  // namespace quillmark::code_names

@@ -6,7 +6,6 @@
 //
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,17 +14,10 @@
 #include "code_names/code_location.h"
 #include "code_names/demangled_name.h"
 #include "code_names/pe_code_names.h"
-#include "text/command_line_word.h"
 
 namespace quillmark::code_names {
 
 namespace {
-
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 // The module's file, by its wide name, which holds any character.
 std::filesystem::path moduleFile(HMODULE module) {
@@ -41,8 +33,8 @@ std::filesystem::path moduleFile(HMODULE module) {
 
 }  // namespace
 
-std::string codeLocation(const void* address) {
-  if (address == nullptr) return "";
+std::optional<CodePlace> codePlace(const void* address) {
+  if (address == nullptr) return std::nullopt;
   // The module and the offset in it; the call is the byte before a return
   // address.
   const auto at = reinterpret_cast<std::uintptr_t>(address) - 1;
@@ -50,25 +42,24 @@ std::string codeLocation(const void* address) {
   if (!GetModuleHandleExA(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
           reinterpret_cast<LPCSTR>(at), &module)) {
-    return "";
+    return std::nullopt;
   }
   char name[MAX_PATH] = "?";
   if (GetModuleFileNameA(module, name, MAX_PATH) == 0) std::strcpy(name, "?");
-  const std::uint64_t offset = at - reinterpret_cast<std::uintptr_t>(module);
-  const std::optional<PeCodeName> named = peCodeNameInFile(moduleFile(module), offset);
+  CodePlace place;
+  place.module = name;
+  place.offset = at - reinterpret_cast<std::uintptr_t>(module);
+  const std::optional<PeCodeName> named = peCodeNameInFile(moduleFile(module), place.offset);
   if (named && !named->function.empty()) {
-    const std::string function = demangledName(named->function);
-    if (named->line)
-      return function + " (" + named->line->file + ":" + std::to_string(named->line->line) + ")";
-    return function + " in " + name;
+    place.function = demangledName(named->function);
+    if (named->line) {
+      place.file = named->line->file;
+      place.line = named->line->line;
+    }
+  } else if (named) {
+    place.addr2lineAddress = named->imageBase + place.offset;
   }
-  std::string located = std::string(name) + "+" + hex(offset);
-  // addr2line counts from where the module asks to be loaded, not from
-  // where it was.
-  if (named)
-    located += " (addr2line -e " + text::commandLineWord(name) + " " +
-               hex(named->imageBase + offset) + ")";
-  return located;
+  return place;
 }
 
 }  // namespace quillmark::code_names

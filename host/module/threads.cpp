@@ -1,6 +1,7 @@
 #include "host/module/threads.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,31 +22,30 @@ std::string threadStartsText(const LoadedModule& module) {
     return ", started by " + started;
   // A thread is most often waiting in the C or C++ runtime linked into the
   // module, so it is named by the first of its frames in the module that is
-  // the plugin's own code, by a file of the plugin's project (a relative
-  // name, as the kit compiles plugin code; the runtimes' names are absolute,
-  // from the toolchain's build); else by the first C++ function's name (a
-  // std::thread's runner names the plugin's function it runs); else the
-  // first in the module.
-  const auto ownFile = [](const std::string& place) {
-    const std::size_t file = place.rfind(" (");
-    return file != std::string::npos && place.size() > file + 2 && place[file + 2] != '/' &&
-           place.find("addr2line", file) == std::string::npos;
-  };
-  const auto cxxFunction = [](const std::string& place) {
-    return place.find("::") != std::string::npos;
-  };
+  // the plugin's own code, in a file of the plugin's project; else by the
+  // first C++ function (a std::thread's runner names the plugin's function
+  // it runs); else the first in the module.
   std::vector<std::string> running;  // each place once
   for (const std::vector<const void*>& stack : platform::runningThreadStacks()) {
-    std::vector<std::string> places;
+    std::vector<code_names::CodePlace> places;
     for (const void* frame : stack) {
-      if (module.holdsCode(frame)) places.push_back(code_names::codeLocation(frame));
+      if (!module.holdsCode(frame)) continue;
+      if (std::optional<code_names::CodePlace> place = code_names::codePlace(frame))
+        places.push_back(std::move(*place));
     }
-    auto chosen = std::find_if(places.begin(), places.end(), ownFile);
-    if (chosen == places.end()) chosen = std::find_if(places.begin(), places.end(), cxxFunction);
+    auto chosen =
+        std::find_if(places.begin(), places.end(),
+                     [](const code_names::CodePlace& place) { return place.inProjectFile(); });
+    if (chosen == places.end()) {
+      chosen = std::find_if(places.begin(), places.end(), [](const code_names::CodePlace& place) {
+        return place.function.find("::") != std::string::npos;
+      });
+    }
     if (chosen == places.end()) chosen = places.begin();
-    if (chosen != places.end() &&
-        std::find(running.begin(), running.end(), *chosen) == running.end())
-      running.push_back(*chosen);
+    if (chosen == places.end()) continue;
+    std::string text = code_names::placeText(*chosen);
+    if (std::find(running.begin(), running.end(), text) == running.end())
+      running.push_back(std::move(text));
   }
   std::string text;
   for (const std::string& place : running) text += (text.empty() ? ", running " : ", ") + place;
