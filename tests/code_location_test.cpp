@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/opened_module.h"
+#include "text/command_line_word.h"
 
 namespace quillmark::test {
 namespace {
@@ -29,6 +30,40 @@ TEST(CodeLocationTest, NamesAModulesFunctionWithItsFileAndLine) {
       R"(^(getPlugin|pluginsdk::entry::makeOnFirstUse<.+>) \(.+\.(cpp|h):[1-9][0-9]*\)$)");
 #endif
   EXPECT_TRUE(std::regex_search(named, expected)) << named;
+}
+
+// Each shape a place is written in, by what the module's tables told of it.
+TEST(CodeLocationTest, WritesAPlaceByWhatTheTablesTold) {
+  const struct {
+    code_names::CodePlace place;
+    std::string text;
+  } kCases[] = {
+      {{"p.so", 0x10, "P::draw", "src/p.cpp", 7, 0}, "P::draw (src/p.cpp:7)"},
+      {{"p.so", 0x10, "P::draw", "", 0, 0}, "P::draw in p.so"},
+      {{"p.so", 0x1f, "", "src/p.cpp", 7, 0}, "p.so+0x1f"},
+      {{"C:\\my plugins\\p.dll", 0x14ea, "", "", 0, 0x2637a14ea},
+       "C:\\my plugins\\p.dll+0x14ea (addr2line -e " +
+           text::commandLineWord("C:\\my plugins\\p.dll") + " 0x2637a14ea)"},
+  };
+  for (const auto& each : kCases) EXPECT_EQ(code_names::placeText(each.place), each.text);
+}
+
+// The project's own files are named relative to it; a toolchain's and the
+// system's are absolute, on either system.
+TEST(CodeLocationTest, TellsTheProjectsFilesFromTheToolchains) {
+  const struct {
+    const char* file;
+    bool project;
+  } kCases[] = {{"src/p.cpp", true},
+                {"/usr/include/c++/12/bits/std_thread.h", false},
+                {"C:/msys64/include/thread", false},
+                {"\\\\server\\share\\x.h", false},
+                {"", false}};
+  for (const auto& each : kCases) {
+    code_names::CodePlace place;
+    place.file = each.file;
+    EXPECT_EQ(place.inProjectFile(), each.project) << each.file;
+  }
 }
 
 TEST(CodeLocationTest, NamesNothingOutsideEveryModule) {
