@@ -148,16 +148,16 @@ std::ostream& OutputFiles::add(const std::string& option, const std::string& pat
       output->writeThrough(own, kFileBuffer);
       output->place = placeOfDescriptor(own);
     }
-  } else if (status.type() == fs::file_type::none) {
-    refuse(path, error.message());
   } else if (fs::is_directory(status)) {
     refuse(path, "it is a directory");
-  } else if (fs::exists(status) && !fs::is_regular_file(status)) {
+  } else if (platform::namesDevice(path)) {
     // A device or a FIFO: nothing to replace, and a rename would remove it.
     output->kind = Output::Kind::Direct;
     const int fd = platform::openForWriting(path);
     if (fd < 0) refuse(path, std::strerror(errno));
     output->writeThrough(fd, kFileBuffer);
+  } else if (status.type() == fs::file_type::none) {
+    refuse(path, error.message());
   } else {
     output->kind = Output::Kind::Replaced;
     if (fs::exists(status)) {

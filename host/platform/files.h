@@ -25,6 +25,9 @@ std::optional<FileIdentity> descriptorIdentity(int descriptor);
 // symbolic link, or a chain of them, to one of these); nothing for any other
 // name.
 std::optional<int> namedDescriptor(const std::string& path);
+// Whether `path` names something written to as it is rather than a file to
+// replace: a device, a FIFO, a socket (Windows: NUL, CON, a named pipe).
+bool namesDevice(const std::string& path);
 // Opens the existing file at `path` for writing as it is, neither created
 // nor emptied (a device, a FIFO); -1 with errno set otherwise.
 int openForWriting(const std::string& path);

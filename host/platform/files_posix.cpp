@@ -78,6 +78,11 @@ std::optional<int> namedDescriptor(const std::string& path) {
   return std::nullopt;
 }
 
+bool namesDevice(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 int openForWriting(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }

@@ -45,6 +45,18 @@ std::optional<FileIdentity> descriptorIdentity(int descriptor) {
 
 std::optional<int> namedDescriptor(const std::string&) { return std::nullopt; }
 
+bool namesDevice(const std::string& path) {
+  // Which the file system cannot tell: NUL and CON are in every folder, and
+  // no folder holds them.
+  const HANDLE handle =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 int openForWriting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
 
 int createUnnamedFile(const std::string&) {
