@@ -1,13 +1,13 @@
 // The picture on Windows: a GDI+ bitmap, its text laid out and drawn by
-// GDI+ in the first of kWindowsPictureFonts the system has, encoded by GDI+'s own PNG encoder.
+// GDI+ in the first of kWindowsPictureFonts the system has, encoded by
+// GDI+'s own PNG encoder.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-// clang-format off: GDI+ needs what windows.h and objidl.h declare first.
+// GDI+ needs what windows.h declares first.
 #include <gdiplus.h>
 #include <objidl.h>
-// clang-format on
 
 #include <algorithm>
 #include <cmath>
@@ -336,8 +336,23 @@ void PictureSurface::drawText(const TextLayout& layout, double x, double y, doub
   // (under Wine, wider or narrower than the size measured at scale 1).
   Gdiplus::GraphicsPath outlines;
   native_->note(text.addOutlines(outlines, offset));
+  // Only the outlines that reach the picture: GDI+ (Wine's, at least) takes
+  // time with the square of a path's size however little of it shows, and a
+  // name may be thousands of characters long.
+  Gdiplus::RectF visible;
+  graphics.GetVisibleClipBounds(&visible);
+  Gdiplus::GraphicsPath shown;
+  Gdiplus::GraphicsPathIterator contours(&outlines);
+  Gdiplus::GraphicsPath contour;
+  BOOL closed = FALSE;
+  while (contours.NextSubpath(&contour, &closed) > 0) {
+    Gdiplus::RectF bounds;
+    contour.GetBounds(&bounds);
+    if (bounds.IntersectsWith(visible)) shown.AddPath(&contour, FALSE);
+    contour.Reset();
+  }
   const Gdiplus::SolidBrush brush(gdiplusColour(colour));
-  native_->note(graphics.FillPath(&brush, &outlines));
+  native_->note(graphics.FillPath(&brush, &shown));
   graphics.Restore(state);
 }
 

@@ -2,10 +2,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// clang-format off: GDI+ needs what windows.h and objidl.h declare first.
+// GDI+ needs what windows.h declares first.
 #include <gdiplus.h>
 #include <objidl.h>
-// clang-format on
 
 #include <memory>
 
