@@ -33,7 +33,7 @@ long processId() { return static_cast<long>(getpid()); }
 
 std::size_t threadCount() {
   // Field 20 of /proc/self/stat, num_threads: one read, no allocation, as
-  // a text's layout asks it twice (render/text_layout.cpp). The command
+  // a text's layout asks it twice (render/picture_cairo.cpp). The command
   // name (field 2, in parentheses) may hold spaces and ')', so fields are
   // counted from its last ')'.
   const int file = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);

@@ -70,6 +70,12 @@ HANDLE descendantsJob = nullptr;
 
 void keepDescendants() {
   if (descendantsJob != nullptr) return;
+  // The desktop, made first, out of the job: Wine starts it as a process of
+  // its own (explorer.exe /desktop) the first time a process asks for it
+  // where none runs, and the picture's text layout asks for it (GDI+, as a
+  // plugin first measures text), which would make it one the module left
+  // running. On Windows the desktop is always there.
+  GetDesktopWindow();
   const HANDLE job = killOnCloseJob();
   if (job == nullptr) return;
   if (!AssignProcessToJobObject(job, GetCurrentProcess())) {

@@ -1,9 +1,8 @@
 #include "host/render/png_renderer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <locale>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/render/picture_surface.h"
 #include "host/render/text_layout.h"
 
 namespace quillmark::host {
@@ -19,7 +19,10 @@ namespace quillmark::host {
 namespace {
 
 // The backdrop: a dusky arena grey-blue, plain so the panel reads clearly.
-constexpr double kBackdrop[3] = {0.23, 0.30, 0.36};
+constexpr Colour kBackdrop{0.23, 0.30, 0.36};
+// A sheet's, between its tiles, and its labels'.
+constexpr Colour kSheetBackground{0.1, 0.1, 0.1};
+constexpr Colour kLabelColour{0.9, 0.9, 0.9};
 // How far a text's shadow falls right and down, canvas units at scale 1.
 constexpr double kShadowOffset = 1.5;
 
@@ -44,9 +47,9 @@ Area between(double xa, double ya, double xb, double yb) {
   return {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
 }
 
-// Text the picture can draw: at a scale that is neither 0 (which makes
-// Cairo's matrix singular) nor NaN or infinite (which poisons it): either
-// puts the whole context in an error state.
+// Text the picture can draw: at a scale that is neither 0 (which makes the
+// drawing's matrix singular) nor NaN or infinite (which poisons it): either
+// puts a whole Cairo context in an error state, and GDI+ refuses both.
 bool drawableScales(float scaleX, float scaleY) {
   return std::isfinite(scaleX) && std::isfinite(scaleY) && scaleX != 0 && scaleY != 0;
 }
@@ -107,22 +110,18 @@ class CanvasWalk {
   double x_ = 0, y_ = 0;
 };
 
-// Plays the calls onto a Cairo context, noting what it cannot show as called.
+// Plays the calls onto a picture's surface, noting what it cannot show as
+// called.
 class Painter {
  public:
-  Painter(cairo_t* cairo, TextLayout& layout, PictureNotes& notes)
-      : cairo_(cairo), layout_(&layout), notes_(&notes) {}
+  Painter(PictureSurface& surface, TextLayout& layout, PictureNotes& notes)
+      : surface_(&surface), layout_(&layout), notes_(&notes) {}
 
   void operator()(const canvas::SetColor& op) {
-    red_ = op.red / 255.0;
-    green_ = op.green / 255.0;
-    blue_ = op.blue / 255.0;
-    alpha_ = op.opacity / 255.0;
+    colour_ = {op.red / 255.0, op.green / 255.0, op.blue / 255.0, op.opacity / 255.0};
   }
   void operator()(const canvas::DrawRect&, const Area& area) {
-    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_rectangle(cairo_, area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
-    cairo_fill(cairo_);
+    surface_->fillRect(area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1, colour_);
   }
   void operator()(const canvas::DrawString& op, const Area&, double x = 0, double y = 0) {
     if (!drawable(op)) {
@@ -130,45 +129,26 @@ class Painter {
       return;
     }
     noteMissing();
-    cairo_save(cairo_);
-    cairo_translate(cairo_, x, y);
-    cairo_scale(cairo_, op.scaleX, op.scaleY);
     if (op.shadow) {
-      cairo_set_source_rgba(cairo_, 0, 0, 0, alpha_ * 0.8);
-      cairo_move_to(cairo_, kShadowOffset, kShadowOffset);
-      layout_->show(cairo_);
+      surface_->drawText(*layout_, x, y, op.scaleX, op.scaleY, kShadowOffset,
+                         {0, 0, 0, colour_.alpha * 0.8});
     }
-    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_move_to(cairo_, 0, 0);
-    layout_->show(cairo_);
-    cairo_restore(cairo_);
+    surface_->drawText(*layout_, x, y, op.scaleX, op.scaleY, 0, colour_);
   }
   void operator()(const canvas::DrawLine& op, const Area&) {
     if (!drawable(op)) {
       skip(op, "of width", op.width);
       return;
     }
-    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_set_line_width(cairo_, op.width);
-    cairo_move_to(cairo_, op.x1, op.y1);
-    cairo_line_to(cairo_, op.x2, op.y2);
-    cairo_stroke(cairo_);
+    surface_->strokeLine(op.x1, op.y1, op.x2, op.y2, op.width, colour_);
   }
   void operator()(const canvas::DrawBox&, const Area& area) {
     // One unit wide inside the corners: the stroke's middle half a unit in.
-    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_set_line_width(cairo_, 1);
-    cairo_rectangle(cairo_, area.x1 + 0.5, area.y1 + 0.5, std::max(0.0, area.x2 - area.x1 - 1),
-                    std::max(0.0, area.y2 - area.y1 - 1));
-    cairo_stroke(cairo_);
+    surface_->strokeRect(area.x1 + 0.5, area.y1 + 0.5, std::max(0.0, area.x2 - area.x1 - 1),
+                         std::max(0.0, area.y2 - area.y1 - 1), 1, colour_);
   }
   void operator()(const canvas::FillTriangle& op, const Area&) {
-    cairo_set_source_rgba(cairo_, red_, green_, blue_, alpha_);
-    cairo_move_to(cairo_, op.x1, op.y1);
-    cairo_line_to(cairo_, op.x2, op.y2);
-    cairo_line_to(cairo_, op.x3, op.y3);
-    cairo_close_path(cairo_);
-    cairo_fill(cairo_);
+    surface_->fillTriangle(op.x1, op.y1, op.x2, op.y2, op.x3, op.y3, colour_);
   }
 
  private:
@@ -203,11 +183,11 @@ class Painter {
     notes_->missingCharacters.push_back(sentence.str());
   }
 
-  cairo_t* cairo_;
+  PictureSurface* surface_;
   TextLayout* layout_;
   PictureNotes* notes_;
   std::vector<char32_t> noted_;
-  double red_ = 1, green_ = 1, blue_ = 1, alpha_ = 1;
+  Colour colour_;
 };
 
 // The area each drawing call covers, joined, and how many drew something
@@ -244,9 +224,6 @@ DrawnArea drawnArea(const canvas::RecordedFrame& frame, TextLayout& layout) {
   return area;
 }
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
-
 // A sheet's tiles are under a strip this many pixels high naming the frame,
 // in rows of this many, this far apart.
 constexpr int kLabelPixels = 24;
@@ -271,7 +248,7 @@ struct TileLayout {
 // What every tile shows: the part of the canvas the frames drew on, at full
 // size where it is no larger than kLargestTile*, scaled down to fit where it
 // is, so that a sheet of any canvas the scene format takes stays far inside
-// Cairo's 32,767 pixels.
+// Cairo's 32,767 pixels (and GDI+'s bitmaps' memory).
 TileLayout tileLayout(canvas::CanvasSize canvas, const Area& drawn) {
   TileLayout tile;
   const Area whole{0, 0, static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
@@ -290,35 +267,12 @@ TileLayout tileLayout(canvas::CanvasSize canvas, const Area& drawn) {
   return tile;
 }
 
-// The frame's canvas, backdrop and calls, at the context's origin and scale.
-void paintFrame(cairo_t* cairo, TextLayout& layout, const canvas::RecordedFrame& frame,
+// The frame's canvas, backdrop and calls, in the surface's current view.
+void paintFrame(PictureSurface& surface, TextLayout& layout, const canvas::RecordedFrame& frame,
                 PictureNotes& notes) {
-  cairo_set_source_rgb(cairo, kBackdrop[0], kBackdrop[1], kBackdrop[2]);
-  cairo_rectangle(cairo, 0, 0, frame.canvas.width, frame.canvas.height);
-  cairo_fill(cairo);
-  Painter painter(cairo, layout, notes);
+  surface.fillRect(0, 0, frame.canvas.width, frame.canvas.height, kBackdrop);
+  Painter painter(surface, layout, notes);
   walk(frame, layout, painter);
-}
-
-// Into the stream, whose owner knows the file and the system's reason should
-// a write fail; Cairo's own file writing knows neither.
-void writePicture(cairo_t* cairo, cairo_surface_t* surface, std::ostream& out) {
-  if (const cairo_status_t drawing = cairo_status(cairo); drawing != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot draw the picture: ") +
-                             cairo_status_to_string(drawing));
-  }
-  cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png_stream(
-      surface,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::ostream*>(closure)->write(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot encode the picture: ") +
-                             cairo_status_to_string(status));
-  }
 }
 
 }  // namespace
@@ -342,12 +296,9 @@ PictureNotes renderPng(const canvas::RecordedFrame& frame, std::ostream& out) {
   TextLayout layout;
   const DrawnArea drawn = drawnArea(frame, layout);
   if (drawn.drawing > 0 && drawn.onCanvas == 0) notes.allOutside = drawn.drawing;
-  Surface surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.canvas.width, frame.canvas.height),
-      cairo_surface_destroy);
-  Context cairo(cairo_create(surface.get()), cairo_destroy);
-  paintFrame(cairo.get(), layout, frame, notes);
-  writePicture(cairo.get(), surface.get(), out);
+  PictureSurface surface(frame.canvas.width, frame.canvas.height);
+  paintFrame(surface, layout, frame, notes);
+  surface.writePng(out);
   return notes;
 }
 
@@ -369,30 +320,20 @@ PictureNotes renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out)
   const int cellWidth = tile.width + kTileGap;
   const int cellHeight = kLabelPixels + tile.height + kTileGap;
 
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cellWidth - kTileGap,
-                                             rows * cellHeight - kTileGap),
-                  cairo_surface_destroy);
-  Context owned(cairo_create(surface.get()), cairo_destroy);
-  cairo_t* cairo = owned.get();
-  cairo_set_source_rgb(cairo, 0.1, 0.1, 0.1);
-  cairo_paint(cairo);
+  PictureSurface surface(columns * cellWidth - kTileGap, rows * cellHeight - kTileGap);
+  surface.paint(kSheetBackground);
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const double x = static_cast<double>(static_cast<int>(i) % kTilesPerRow * cellWidth);
     const double y = static_cast<double>(static_cast<int>(i) / kTilesPerRow * cellHeight);
-    cairo_save(cairo);
-    cairo_set_source_rgb(cairo, 0.9, 0.9, 0.9);
-    cairo_move_to(cairo, x + 4, y + (kLabelPixels - kFontPixels * 1.2) / 2);
     layout.layOut("frame " + std::to_string(tiles[i].frame));
-    layout.show(cairo);
-    cairo_rectangle(cairo, x, y + kLabelPixels, tile.width, tile.height);
-    cairo_clip(cairo);
-    cairo_translate(cairo, x, y + kLabelPixels);
-    cairo_scale(cairo, tile.scale, tile.scale);
-    cairo_translate(cairo, -tile.x, -tile.y);
-    paintFrame(cairo, layout, tiles[i].drawn, notes);
-    cairo_restore(cairo);
+    surface.drawText(layout, x + 4, y + (kLabelPixels - kFontPixels * 1.2) / 2, 1, 1, 0,
+                     kLabelColour);
+    surface.enterTile({x, y + kLabelPixels, static_cast<double>(tile.width),
+                       static_cast<double>(tile.height), tile.scale, tile.x, tile.y});
+    paintFrame(surface, layout, tiles[i].drawn, notes);
+    surface.leaveTile();
   }
-  writePicture(cairo, surface.get(), out);
+  surface.writePng(out);
   return notes;
 }
 
@@ -424,6 +365,10 @@ std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure() {
   return std::make_unique<PictureTextMeasure>();
 }
 
-bool writesPictures() { return true; }
+std::string characterName(char32_t character) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+  return name;
+}
 
 }  // namespace quillmark::host

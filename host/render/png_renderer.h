@@ -1,6 +1,7 @@
 // Renders a recorded frame's canvas as a person would see it over the game,
-// into a PNG file, alone or as a tile of a contact sheet. Linux builds only
-// (Cairo, and Pango for text: host/render/text_layout.h).
+// into a PNG file, alone or as a tile of a contact sheet: through Cairo, its
+// text laid out by Pango, on Linux; through GDI+ on Windows
+// (host/render/picture_surface.h, host/render/text_layout.h).
 #pragma once
 
 #include <cstddef>
@@ -47,11 +48,7 @@ PictureNotes renderSheet(const std::vector<SheetTile>& tiles, std::ostream& out)
 
 // What CanvasWrapper::MeasureString answers from in a session: the
 // picture's own text layout, so that text measured is the size the picture
-// draws it. Null in a build that writes no pictures (the SDK estimates).
-// Made with no fonts loaded; they are at the first measurement.
+// draws it. Made with no fonts loaded; they are at the first measurement.
 std::unique_ptr<pluginsdk::host::TextMeasure> pictureTextMeasure();
-
-// Whether this build writes pictures (renderPng throws where it does not).
-bool writesPictures();
 
 }  // namespace quillmark::host

@@ -1,25 +1,32 @@
-// How the picture lays out a plugin's text: Pango over Cairo, shaped by
-// HarfBuzz, each character drawn by the first of the picture's fonts that has
-// it (fontconfig falls back past them to whatever else the machine has). The
-// one place both the picture and the measurement a plugin asks for
-// (CanvasWrapper::MeasureString) take text's size from, so that a box sized
-// by measurement holds its text in the picture. Linux builds only.
+// How the picture lays out a plugin's text, the one place both the picture
+// and the measurement a plugin asks for (CanvasWrapper::MeasureString) take
+// text's size from, so that a box sized by measurement holds its text in the
+// picture. One implementation per build, with the picture's surface
+// (host/render/picture_surface.h): picture_cairo.cpp on Linux (Pango over
+// Cairo, shaped by HarfBuzz, each character drawn by the first of the
+// picture's fonts that has it; fontconfig falls back past them to whatever
+// else the machine has), picture_gdiplus.cpp on Windows (GDI+).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-using cairo_t = struct _cairo;
-using PangoLayout = struct _PangoLayout;
-
 namespace quillmark::host {
 
-// The picture's fonts, in the order a character is looked for in them:
+// The Linux build's fonts, in the order a character is looked for in them:
 // DejaVu Sans for Latin, Greek, Cyrillic, Hebrew and Arabic, WenQuanYi Micro
 // Hei for Chinese, Japanese and Hangul, Lohit Devanagari, Loma for Thai. The
 // Debian packages that hold them are in scripts/packages/linux.txt.
 inline constexpr char kPictureFonts[] = "DejaVu Sans, WenQuanYi Micro Hei, Lohit Devanagari, Loma";
+// The Windows build's font, the first of these the system has: Arial, which
+// every Windows has; Liberation Sans, its metric twin, which Wine finds on a
+// Linux machine that has no Arial (so text measured under Wine is as wide as
+// on Windows); DejaVu Sans. What a character the font lacks is drawn in is
+// GDI+'s choice: see docs/windows.md.
+inline constexpr const wchar_t* kWindowsPictureFonts[] = {L"Arial", L"Liberation Sans",
+                                                          L"DejaVu Sans"};
 // Text at scale 1 is this many pixels to the em, about what the game's
 // overlay font is at 1080 lines.
 inline constexpr double kFontPixels = 15.0;
@@ -40,9 +47,6 @@ class TextLayout {
   // (text::drawableText: one line, nothing invisible) at scale 1, right to
   // left where the script is, and says how big they come out.
   TextExtent layOut(std::string_view bytes);
-  // Draws the text laid out last with its top left at the context's
-  // current origin, in its current source and scale.
-  void show(cairo_t* cairo) const;
   // The characters of the text laid out last that no font draws, in order,
   // each once.
   std::vector<char32_t> missing() const;
@@ -50,7 +54,9 @@ class TextLayout {
   const std::string& text() const { return text_; }
 
  private:
-  PangoLayout* layout_ = nullptr;  // over the process's one font map
+  friend class PictureSurface;  // draws the text laid out last
+  struct Native;                // the platform's layout, fonts and text
+  std::unique_ptr<Native> native_;
   std::string text_;
 };
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "host/render/png_renderer.h"
 #include "host/run/run_command.h"
 
 namespace quillmark::host {
@@ -25,12 +24,6 @@ struct RunCommandLine {
     options.sceneFile = scene.sceneFile();
     options.frames = scene.frames();
     if (!tracePath.empty()) options.tracePath = tracePath;
-    // Refused before anything runs where this build draws no pictures.
-    for (const auto& [option, path] :
-         {std::pair{"--png", &pngPath}, std::pair{"--sheet", &sheetPath}}) {
-      if (!path->empty() && !writesPictures())
-        throw UsageError(std::string(option) + ": this build writes no pictures");
-    }
     if (!pngPath.empty()) options.pngPath = pngPath;
     if (!sheetPath.empty()) options.sheetPath = sheetPath;
     options.withCalls = withCalls;
@@ -54,18 +47,13 @@ Command addRunCommand(CLI::App& program) {
       ->type_name("FILE")
       ->check(notAnOption());
   command->add_flag("--calls", given->withCalls, "Adds the plugin's SDK queries in their places");
-  command
-      ->add_option("--png", given->pngPath,
-                   writesPictures()
-                       ? "Writes the last frame as a picture"
-                       : "Writes the last frame as a picture (not in this Windows build)")
+  command->add_option("--png", given->pngPath, "Writes the last frame as a picture")
       ->type_name("FILE")
       ->check(notAnOption());
   command
       ->add_option("--sheet", given->sheetPath,
-                   std::string("Writes one picture of the frames where the drawing changed, each "
-                               "labelled with its frame number") +
-                       (writesPictures() ? "" : " (not in this Windows build)"))
+                   "Writes one picture of the frames where the drawing changed, each labelled "
+                   "with its frame number")
       ->type_name("FILE")
       ->check(notAnOption());
   return {command, [given] { return (*given)(); }};

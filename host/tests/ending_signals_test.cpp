@@ -4,8 +4,6 @@
 // its own with a temporary file noted as pending, then as the program ends
 // when the module it runs sends the signal in a frame (and so for a crash).
 
-#include "host/output/ending_cleanup.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/output/ending_cleanup.h"
 #include "host/output/pending_files.h"
-#include "host/render/png_renderer.h"
 #include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
@@ -110,8 +108,8 @@ void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int si
     kinds.push_back({"named", preload});
   for (const Files& files : kinds) {
     SCOPED_TRACE(name + " with " + files.name + " outputs");
-    const fs::path folder = fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" /
-                            (name + "-" + files.name);
+    const fs::path folder =
+        fs::path(QUILLMARK_TEST_SCRATCH_DIR) / "ending-signal-outputs" / (name + "-" + files.name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string trace = (folder / "trace.jsonl").string();
@@ -122,8 +120,8 @@ void expectEndingBySignalLeavesOutputsAsTheyWere(const std::string& name, int si
     // No core file of the signals whose default leaves one.
     start.shell = "ulimit -c 0 && QUILLMARK_SIGNAL=" + std::to_string(signal) +
                   (files.preload.empty() ? "" : " LD_PRELOAD=" + files.preload) + " {command}";
-    start.arguments = {"run", "--plugin", brokenModule("signals_in_draw"), "--trace", trace};
-    if (writesPictures()) start.arguments.insert(start.arguments.end(), {"--png", picture});
+    start.arguments = {"run",   "--plugin", brokenModule("signals_in_draw"), "--trace", trace,
+                       "--png", picture};
     const ProgramRun run = runProgram(start);
     if (endsBySignal) {
       EXPECT_EQ(run.exitStatus, 128 + signal) << run.err;

@@ -17,7 +17,6 @@
 
 #include "host/platform/path_form.h"
 #include "host/platform/process.h"
-#include "host/render/png_renderer.h"
 #include "text/command_line_word.h"
 
 #ifndef _WIN32
@@ -64,8 +63,8 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   EXPECT_TRUE(std::regex_match(fs::path(scene).filename().string(),
                                std::regex("quillmark-panel-seed-2-scene-[0-9]+\\.scene\\.json")))
       << scene;
-  // Pictures of the expected and drawn frames where this build draws them.
-  ASSERT_EQ(panel["pictures"].size(), writesPictures() ? 2u : 0u);
+  // Pictures of the expected and drawn frames.
+  ASSERT_EQ(panel["pictures"].size(), 2u);
   std::string written = scene;
   for (const nlohmann::json& picture : panel["pictures"]) {
     EXPECT_EQ(fileBytes(picture.get<std::string>()).substr(1, 3), "PNG") << picture;
@@ -76,8 +75,7 @@ TEST(HostValidate, AFailingSceneIsWrittenWhereTheReportSaysAndRunShowsIt) {
   const std::string drawScene = panel["drawScene"].get<std::string>();
   std::string command = " run --plugin " + text::commandLineWord(platform::systemPath(module)) +
                         " --scene " + text::commandLineWord(scene);
-  if (writesPictures())
-    command += " --png " + text::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
+  command += " --png " + text::commandLineWord(scene.substr(0, scene.size() - 11) + ".run.png");
 #ifdef _WIN32
   EXPECT_THAT(drawScene, ::testing::EndsWith(command));
 #else

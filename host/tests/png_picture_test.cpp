@@ -1,9 +1,10 @@
-// The pictures `run --png` and `run --sheet` write, decoded and looked at as a person would:
-// its size, the backdrop, the panel darkened once for every time it was
-// drawn, and text on each of the panel's rows. Fonts may differ from machine
-// to machine, so text is found by its light pixels, not compared exactly.
+// The pictures `run --png` and `run --sheet` write, decoded and looked at as
+// a person would, in both builds (Cairo's on Linux, GDI+'s on Windows): its
+// size, the backdrop, the panel darkened once for every time it was drawn,
+// and text on each of the panel's rows. Fonts differ from build to build and
+// machine to machine, so text is found by its light pixels, not compared
+// exactly.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,53 +18,11 @@
 
 #include "canvas/recorded_frame.h"
 #include "host/render/png_renderer.h"
-#include "host/render/text_layout.h"
 #include "host/tests/support/host_program.h"
+#include "host/tests/support/picture.h"
 
 namespace quillmark::host::test {
 namespace {
-
-struct Rgb {
-  int red, green, blue;
-};
-
-class Picture {
- public:
-  explicit Picture(const std::string& path)
-      : surface_(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy) {}
-
-  bool readable() const {
-    return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS &&
-           cairo_image_surface_get_format(surface_.get()) == CAIRO_FORMAT_RGB24;
-  }
-  int width() const { return cairo_image_surface_get_width(surface_.get()); }
-  int height() const { return cairo_image_surface_get_height(surface_.get()); }
-
-  Rgb at(int x, int y) const {
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface_.get()) +
-        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_.get());
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
-    return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-            static_cast<int>(pixel & 0xFF)};
-  }
-
-  // Pixels in [x1, x2) × [y1, y2) light enough to be the panel's text.
-  int lightPixels(int x1, int y1, int x2, int y2) const {
-    int count = 0;
-    for (int y = y1; y < y2; ++y) {
-      for (int x = x1; x < x2; ++x) {
-        const Rgb c = at(x, y);
-        if (c.red > 150 && c.green > 150 && c.blue > 150) ++count;
-      }
-    }
-    return count;
-  }
-
- private:
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
-};
 
 // The picture of a scene (the default one when `sceneText` is empty).
 Picture render(const std::string& name, const std::string& sceneText) {
@@ -134,8 +93,9 @@ TEST(HostPicture, NamesACharacterNoFontDrawsInOneNote) {
     "event": {"cars": [{"player": "v"}, {"player": "v"}, {"player": "v"}]},
     "players": {"v": {"name": "Ada\uE000"}}})")});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "quillmark-host: " + path +
-                         ": no font draws U+E000 in \"Player Settings: Ada\xee\x80\x80\"\n");
+  EXPECT_EQ(normalised(run.err),
+            "quillmark-host: " + path +
+                ": no font draws U+E000 in \"Player Settings: Ada\xee\x80\x80\"\n");
   EXPECT_TRUE(Picture(path).readable());
 }
 
@@ -201,65 +161,14 @@ TEST(HostPicture, ContactSheetNamesTheFramesItHasNoRoomFor) {
   std::remove(path.c_str());
   const ProgramRun run = runHost({"run", "--scene", scene, "--sheet", path});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "quillmark-host: " + path +
-                         ": the sheet shows the first 16 frames where the drawing changed; it "
-                         "also changed in frame(s) 17, 18, 19, 20\n");
+  EXPECT_EQ(normalised(run.err),
+            "quillmark-host: " + path +
+                ": the sheet shows the first 16 frames where the drawing changed; it "
+                "also changed in frame(s) 17, 18, 19, 20\n");
   const Picture sheet(path);
   ASSERT_TRUE(sheet.readable());
   EXPECT_EQ(sheet.width(), 4 * (271 + 4) - 4);
   EXPECT_EQ(sheet.height(), 4 * (24 + 207 + 4) - 4);
-}
-
-// The picture of a recorded frame, through a file as `run` writes it.
-Picture drawn(const canvas::RecordedFrame& frame, const std::string& name,
-              PictureNotes* notes = nullptr) {
-  std::ostringstream png;
-  const PictureNotes made = renderPng(frame, png);
-  if (notes) *notes = made;
-  return Picture(scratchFile(name + ".png", png.str()));
-}
-
-// A name in each script a player's may be in, a row each.
-struct Name {
-  const char* script;
-  const char* text;
-};
-constexpr Name kNames[] = {
-    {"Latin with diacritics", "Zoë Ångström-Łukasiewicz"},
-    {"Cyrillic", "Дмитрий Шостакович"},
-    {"Greek", "Αλέξανδρος Παπαδόπουλος"},
-    {"CJK", "山田太郎 やまだ タロウ"},
-    {"Hangul", "김민준"},
-    {"Arabic", "مُحَمَّد"},
-    {"Hebrew", "דָּוִד"},
-    {"Devanagari", "अर्जुन देवनागरी"},
-    {"Thai", "สมชาย"},
-};
-
-// Every name is drawn by a font the picture has (no note), and shows.
-TEST(PngPicture, DrawsANameInEveryScriptWithAFontThatHasIt) {
-  constexpr int kRow = 30;
-  canvas::FrameRecorder recorder(canvas::CanvasSize{320, kRow * 9 + 20});
-  recorder.draw(canvas::SetColor{0, 0, 0, 120});
-  recorder.draw(canvas::DrawRect{5, 5, 315, kRow * 9 + 15});
-  recorder.draw(canvas::SetColor{225, 225, 225, 255});
-  for (int row = 0; row < 9; ++row) {
-    recorder.draw(canvas::SetPosition{15, 10 + kRow * row});
-    recorder.draw(canvas::DrawString{kNames[row].text, 1, 1, true, false});
-  }
-  PictureNotes notes;
-  const Picture picture = drawn(recorder.take(), "names-in-nine-scripts", &notes);
-  EXPECT_EQ(notes.sentences(), std::vector<std::string>{});
-  ASSERT_TRUE(picture.readable());
-  for (int row = 0; row < 9; ++row) {
-    EXPECT_GT(picture.lightPixels(15, 10 + kRow * row, 315, 10 + kRow * (row + 1)), 20)
-        << kNames[row].script << " shows nothing";
-  }
-  TextLayout layout;
-  for (const Name& name : kNames) {
-    layout.layOut(name.text);
-    EXPECT_EQ(layout.missing(), std::vector<char32_t>{}) << name.script;
-  }
 }
 
 // A character no font has is drawn as a box and named once in the picture,
@@ -282,78 +191,67 @@ TEST(PngPicture, NamesACharacterNoFontDrawsOnce) {
   EXPECT_GT(picture.lightPixels(0, 20, 200, 40), 10) << "no box for it";
 }
 
-// Right-to-left scripts read from the right: of two texts that differ only
-// in their first letter, the pictures differ at the right end.
-TEST(PngPicture, DrawsRightToLeftScriptsFromTheRight) {
-  struct Case {
-    const char* script;
-    const char* text;
-    const char* firstLetterChanged;
-    bool fromTheRight;
-  };
-  const Case cases[] = {
-      {"Latin digits", "10000000", "00000000", false},
-      {"Hebrew", "אבבבבבבב", "בבבבבבבב", true},
-      {"Arabic", "تببببببب", "بببببببب", true},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(each.script);
-    const auto picture = [&](const char* text, const std::string& name) {
-      canvas::FrameRecorder recorder(canvas::CanvasSize{200, 30});
-      recorder.draw(canvas::DrawString{text, 1, 1, false, false});
-      return drawn(recorder.take(), std::string("order-") + each.script + name);
-    };
-    const Picture first = picture(each.text, "-first");
-    const Picture other = picture(each.firstLetterChanged, "-other");
-    ASSERT_TRUE(first.readable() && other.readable());
-    int left = 200, right = -1, textRight = -1;
-    for (int x = 0; x < 200; ++x) {
-      for (int y = 0; y < 30; ++y) {
-        if (first.lightPixels(x, y, x + 1, y + 1) > 0) textRight = std::max(textRight, x);
-        const Rgb a = first.at(x, y), b = other.at(x, y);
-        if (a.red != b.red || a.green != b.green || a.blue != b.blue) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-      }
-    }
-    ASSERT_GE(right, 0) << "the two texts draw alike";
-    if (each.fromTheRight) {
-      EXPECT_GT(left, textRight / 2) << "changed from x " << left << " to " << right;
-    } else {
-      EXPECT_LT(right, textRight / 2) << "changed from x " << left << " to " << right;
-    }
-  }
-}
-
-// Text measured as CanvasWrapper::MeasureString answers in a session fits
-// the box it measures in the picture, in every script and at several
-// scales: nothing light outside it, something inside.
-TEST(PngPicture, TextStaysInsideTheSizeItMeasures) {
+// Text measured as CanvasWrapper::MeasureString answers in a session is the
+// size the picture draws it, at several scales: nothing light outside the
+// box it measures, and its ink reaching the box's right end. (The Linux
+// build's other scripts: picture_scripts_test.cpp.)
+TEST(PngPicture, TextIsTheSizeItMeasures) {
+  for (const Name& name : kNamesEveryBuildDraws) expectTextIsTheSizeItMeasures(name);
   const std::unique_ptr<pluginsdk::host::TextMeasure> measure = pictureTextMeasure();
-  ASSERT_NE(measure, nullptr);
-  for (const float scale : {0.5f, 1.0f, 2.0f}) {
-    for (const Name& name : kNames) {
-      SCOPED_TRACE(std::string(name.script) + " at scale " + std::to_string(scale));
-      const Vector2 size = measure->measure(name.text, scale, scale);
-      ASSERT_GT(size.X, 0);
-      ASSERT_GT(size.Y, 0);
-      canvas::FrameRecorder recorder(canvas::CanvasSize{size.X + 40, size.Y + 40});
-      recorder.draw(canvas::SetPosition{20, 20});
-      recorder.draw(canvas::DrawString{name.text, scale, scale, false, false});
-      const Picture picture = drawn(recorder.take(), "measured");
-      ASSERT_TRUE(picture.readable());
-      const int all = picture.lightPixels(0, 0, picture.width(), picture.height());
-      EXPECT_GT(all, 0);
-      EXPECT_EQ(picture.lightPixels(20, 20, 20 + size.X, 20 + size.Y), all)
-          << "text outside " << size.X << " by " << size.Y;
-    }
-  }
   EXPECT_EQ(measure->measure("x", 0, 1).X, 0);
   const Vector2 twice = measure->measure("Player Settings: Ada", 2, 2);
   const Vector2 once = measure->measure("Player Settings: Ada", 1, 1);
   EXPECT_NEAR(twice.X, 2 * once.X, 2);
   EXPECT_NEAR(twice.Y, 2 * once.Y, 2);
+}
+
+// Each shape where the canvas calls put it, in the colour set, over the
+// backdrop: a rectangle and a triangle filled, a box's outline, a line, at
+// half opacity over the backdrop too.
+TEST(PngPicture, DrawsEachShapeWhereItsCallPutsIt) {
+  canvas::FrameRecorder recorder(canvas::CanvasSize{120, 90});
+  recorder.draw(canvas::SetColor{200, 40, 20, 255});
+  recorder.draw(canvas::DrawRect{10, 20, 50, 40});
+  recorder.draw(canvas::SetColor{30, 220, 60, 255});
+  recorder.draw(canvas::FillTriangle{60, 10, 110, 10, 60, 60});
+  recorder.draw(canvas::SetColor{20, 60, 240, 255});
+  recorder.draw(canvas::DrawBox{10, 50, 40, 80});
+  recorder.draw(canvas::SetColor{255, 255, 255, 128});
+  recorder.draw(canvas::DrawLine{50, 85, 110, 85, 2});
+  const Picture picture = drawn(recorder.take(), "shapes-in-colour");
+  ASSERT_TRUE(picture.readable());
+  ASSERT_EQ(picture.width(), 120);
+  ASSERT_EQ(picture.height(), 90);
+  const Rgb backdrop = picture.at(115, 45);
+  // The backdrop a dusky grey-blue, as the Linux build's.
+  expectNear(backdrop, {59, 77, 92});
+  const Rgb red{200, 40, 20}, green{30, 220, 60}, blue{20, 60, 240};
+  const Rgb halfWhite{(backdrop.red + 255) / 2, (backdrop.green + 255) / 2,
+                      (backdrop.blue + 255) / 2};
+  struct Point {
+    const char* where;
+    int x, y;
+    Rgb colour;
+  };
+  const Point points[] = {
+      {"the rectangle's top left pixel", 10, 20, red},
+      {"the rectangle's bottom right pixel", 49, 39, red},
+      {"left of the rectangle", 9, 30, backdrop},
+      {"right of the rectangle", 50, 30, backdrop},
+      {"above the rectangle", 30, 19, backdrop},
+      {"below the rectangle", 30, 40, backdrop},
+      {"in the triangle", 70, 20, green},
+      {"past the triangle's long side", 100, 50, backdrop},
+      {"the box's left side", 10, 65, blue},
+      {"the box's bottom side", 25, 79, blue},
+      {"inside the box", 25, 65, backdrop},
+      {"on the line, at half opacity", 80, 85, halfWhite},
+      {"past the line", 80, 87, backdrop},
+  };
+  for (const Point& point : points) {
+    SCOPED_TRACE(point.where);
+    expectNear(picture.at(point.x, point.y), point.colour);
+  }
 }
 
 // The shapes a plugin draws: a line as wide as asked, a box's outline one
@@ -388,15 +286,6 @@ TEST(PngPicture, DrawsLinesBoxOutlinesAndTriangles) {
   EXPECT_EQ(notes.sentences(),
             std::vector<std::string>{"the picture leaves out 1 call(s) it cannot draw, the first "
                                      "DrawLine of width nan"});
-}
-
-// Arabic letters join: a word of three is narrower than the letter alone
-// three times, as the joined forms are narrower than the isolated one.
-TEST(PngPicture, JoinsArabicLetters) {
-  TextLayout layout;
-  const double alone = layout.layOut("ب").width;
-  const double word = layout.layOut("ببب").width;
-  EXPECT_LT(word, 3 * alone * 0.8);
 }
 
 // A sheet of any canvas the scene format takes (up to 16384 square): a tile

@@ -26,7 +26,6 @@
 #include <sys/stat.h>
 #endif
 
-#include "host/render/png_renderer.h"
 #include "host/tests/support/host_program.h"
 
 namespace quillmark::host::test {
@@ -433,11 +432,8 @@ void runCase(const std::string& name, const Json& program) {
       kept[path] = std::string("an earlier ") + file + "\n";
       std::ofstream(path, std::ios::binary) << kept[path];
     }
-    start.arguments.insert(start.arguments.end(), {"--trace", outputs + "/trace.jsonl"});
-    // --png only where the build draws pictures: elsewhere it is refused
-    // before anything runs.
-    if (writesPictures())
-      start.arguments.insert(start.arguments.end(), {"--png", outputs + "/picture.png"});
+    start.arguments.insert(start.arguments.end(), {"--trace", outputs + "/trace.jsonl", "--png",
+                                                   outputs + "/picture.png"});
   }
   if (program.contains("stdin")) start.input = contents(program["stdin"], words);
   start.shell = words(program.value("shell", std::string()));

@@ -30,13 +30,11 @@ FailureFiles writeFailureFiles(const std::filesystem::path& folder, const std::s
   };
   files.sceneFile = fileIn(stem + ".scene.json");
   outputs.add("the scene", files.sceneFile) << scene::sceneText(scene);
-  if (writesPictures()) {
-    for (const auto& [frame, suffix] :
-         {std::pair{expected, ".expected.png"}, std::pair{drawn, ".drawn.png"}}) {
-      if (frame == nullptr) continue;
-      files.pictures.push_back(fileIn(stem + suffix));
-      renderPng(*frame, outputs.add("a picture", files.pictures.back()));
-    }
+  for (const auto& [frame, suffix] :
+       {std::pair{expected, ".expected.png"}, std::pair{drawn, ".drawn.png"}}) {
+    if (frame == nullptr) continue;
+    files.pictures.push_back(fileIn(stem + suffix));
+    renderPng(*frame, outputs.add("a picture", files.pictures.back()));
   }
   outputs.commit();
   return files;

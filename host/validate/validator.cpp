@@ -20,7 +20,6 @@
 #include "host/platform/descriptors.h"
 #include "host/platform/path_form.h"
 #include "host/platform/process.h"
-#include "host/render/png_renderer.h"
 #include "host/validate/checks.h"
 #include "host/validate/child_process.h"
 #include "host/validate/report.h"
@@ -128,20 +127,17 @@ std::string defaultFailureFolder() {
 }
 
 // The command line that draws a failing scene with `run`, up to the frame
-// that failed: as a picture where this build draws pictures, as a trace
-// otherwise.
+// that failed, as a picture.
 std::string drawSceneCommandLine(const std::string& program, const std::string& plugin,
                                  const std::string& sceneFile, std::uint64_t frame) {
   std::string line = programWord(program) + " run --plugin " +
                      text::commandLineWord(platform::systemPath(plugin)) + " --scene " +
                      text::commandLineWord(sceneFile);
   if (frame > 0) line += " --frames " + std::to_string(frame);
-  if (writesPictures()) {
-    constexpr std::string_view kSceneEnding = ".scene.json";
-    std::string picture = sceneFile;
-    if (picture.ends_with(kSceneEnding)) picture.resize(picture.size() - kSceneEnding.size());
-    line += " --png " + text::commandLineWord(picture + ".run.png");
-  }
+  constexpr std::string_view kSceneEnding = ".scene.json";
+  std::string picture = sceneFile;
+  if (picture.ends_with(kSceneEnding)) picture.resize(picture.size() - kSceneEnding.size());
+  line += " --png " + text::commandLineWord(picture + ".run.png");
   return line;
 }
 

@@ -82,8 +82,9 @@ std::string scratchFile(const std::string& name, const std::string& text) {
   return path;
 }
 
-std::string readNormalised(const std::string& path) {
-  const std::string text = fileBytes(path);
+std::string readNormalised(const std::string& path) { return normalised(fileBytes(path)); }
+
+std::string normalised(const std::string& text) {
   std::string result;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

@@ -49,6 +49,9 @@ std::string fileBytes(const std::string& path);
 
 // The file's bytes with "\r\n" read as "\n".
 std::string readNormalised(const std::string& path);
+// `text` with "\r\n" read as "\n", as a Windows program's text-mode streams
+// write it.
+std::string normalised(const std::string& text);
 
 // The lines of `text`, without their "\n"; a last line without one counts.
 std::vector<std::string> linesOf(const std::string& text);
