@@ -29,12 +29,16 @@ bool isSystemFile(const char* file) {
   return file != nullptr && std::strncmp(file, "/usr/", 5) == 0;
 }
 
+// DWARF's attribute (0x47) by which an out-of-class definition names the
+// declaration in its class that it completes.
+constexpr unsigned kCompletedDeclaration = 0x47;
+
 // The declaration a function's debug entry stands for: through the
 // abstract instance an inlined copy was made from, and the declaration in
 // its class an out-of-class definition completes.
 Dwarf_Die declarationOf(Dwarf_Die* scope) {
   Dwarf_Die declaration = *scope;
-  for (const unsigned attribute : {DW_AT_abstract_origin, DW_AT_specification}) {
+  for (const unsigned attribute : {unsigned{DW_AT_abstract_origin}, kCompletedDeclaration}) {
     Dwarf_Attribute found;
     Dwarf_Die referred;
     if (dwarf_attr(&declaration, attribute, &found) != nullptr &&
