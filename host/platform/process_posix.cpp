@@ -81,15 +81,13 @@ void watchImmediateExitsHere() { watchedProcess = getpid(); }
 namespace {
 
 // The hook, once (a second _exit from within it, or from another thread
-// meanwhile, ends the process as asked), then the system call that ends
-// every thread of the process, as the C library's _exit does.
+// meanwhile, ends the process as asked), then the end the host's own take.
 [[noreturn]] void endImmediately(int status, const char* called) {
-  using quillmark::host::platform::immediateExitHook;
-  using quillmark::host::platform::watchedProcess;
+  using namespace quillmark::host::platform;
   if (getpid() == watchedProcess) {
     if (void (*const hook)(const char*) = immediateExitHook.exchange(nullptr)) hook(called);
   }
-  for (;;) ::syscall(SYS_exit_group, status);
+  endNow(status);
 }
 
 }  // namespace
