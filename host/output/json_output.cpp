@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "text/json_escape.h"
 #include "text/utf8.h"
 
 namespace quillmark::host {
@@ -15,11 +16,6 @@ constexpr char kHex[] = "0123456789abcdef";
 // hold escaped, then the byte's two hex digits; a SOH of the text itself is
 // doubled.
 constexpr char kStandIn = '\x01';
-
-void appendEscape(std::string& into, std::string_view hex4) {
-  into += "\\u";
-  into += hex4;
-}
 
 template <typename Json>
 void write(std::string& into, const Json& value, int indent, int depth) {
@@ -150,42 +146,19 @@ std::string jsonString(std::string_view bytes) {
     if (!character.wellFormed) {
       for (std::size_t i = 0; i < character.length; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[at + i]);
-        const char hex[] = {'d', 'c', kHex[byte >> 4], kHex[byte & 0xf]};
-        appendEscape(out, std::string_view(hex, 4));
+        out += "\\udc";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xf];
       }
       at += character.length;
       continue;
     }
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          const char hex[] = {'0', '0', kHex[byte >> 4], kHex[byte & 0xf]};
-          appendEscape(out, std::string_view(hex, 4));
-        } else {
-          out.append(bytes.substr(at, character.length));
-        }
+    const std::string_view escape = byte < 0x80 ? text::jsonEscape(byte) : std::string_view();
+    if (escape.empty()) {
+      out.append(bytes.substr(at, character.length));
+    } else {
+      out += escape;
     }
     at += character.length;
   }

@@ -7,30 +7,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/json_escape.h"
 #include "text/utf8.h"
 
 namespace quillmark::host {
 
 namespace {
 
-// How an ASCII byte goes into a JSON string, as nlohmann::json writes it: 0
-// as itself, 'u' as \u00xx, anything else as a backslash and that letter.
-constexpr std::array<char, 0x80> kEscapes = [] {
-  std::array<char, 0x80> escapes{};
-  for (std::size_t byte = 0; byte < 0x20; ++byte) escapes[byte] = 'u';
-  escapes['\b'] = 'b';
-  escapes['\t'] = 't';
-  escapes['\n'] = 'n';
-  escapes['\f'] = 'f';
-  escapes['\r'] = 'r';
-  escapes['"'] = '"';
-  escapes['\\'] = '\\';
-  return escapes;
-}();
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD, as validUtf8 puts it
 // No byte of text takes more than this in JSON (\u00xx).
-constexpr std::size_t kMostPerByte = 6;
+constexpr std::size_t kMostPerByte = text::kLongestJsonEscape;
 // The longest float to_chars writes, sign and exponent included, with room.
 constexpr std::size_t kFloatScratch = 32;
 
@@ -76,18 +62,12 @@ char* escapeText(std::string_view& bytes, char* out, const char* end) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (byte < 0x80) {
       ++at;
-      const char escape = kEscapes[byte];
-      if (escape == 0) {
+      const std::string_view escape = text::jsonEscape(byte);
+      if (escape.empty()) {
         *out++ = static_cast<char>(byte);
-      } else if (escape != 'u') {
-        *out++ = '\\';
-        *out++ = escape;
       } else {
-        constexpr char kHex[] = "0123456789abcdef";
-        std::memcpy(out, "\\u00", 4);
-        out[4] = kHex[byte >> 4];
-        out[5] = kHex[byte & 0xF];
-        out += 6;
+        std::memcpy(out, escape.data(), escape.size());
+        out += escape.size();
       }
       continue;
     }
