@@ -12,11 +12,17 @@ add_subdirectory(${QUILLMARK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUD
 include(GoogleTest)
 
 # Under Wine, every test needs the build's prefix made once before the tests
-# run (so they do not race to make it), its Wine server kept up while they
-# run, and ended after them.
+# run (so they do not race to make it), its Wine server and desktop kept up
+# while they run (tests/wine/desktop_keeper.cpp says why), and both ended
+# after them.
 if(CMAKE_CROSSCOMPILING_EMULATOR AND QUILLMARK_WINE_PREFIX)
+  add_executable(qm_wine_desktop ${PROJECT_SOURCE_DIR}/tests/wine/desktop_keeper.cpp)
+  set_target_properties(qm_wine_desktop PROPERTIES OUTPUT_NAME qm-wine-desktop)
+  target_link_options(qm_wine_desktop PRIVATE -static)
+  quillmark_warnings(qm_wine_desktop)
   add_test(NAME wine_prefix_setup
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-start ${QUILLMARK_WINE_PREFIX})
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-start ${QUILLMARK_WINE_PREFIX}
+            $<TARGET_FILE:qm_wine_desktop>)
   add_test(NAME wine_server_stop
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-stop ${QUILLMARK_WINE_PREFIX})
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine)
